@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+// The one converter between Windows-1251 bytes (files, database text) and QString.
+namespace tarvela::cp1251 {
+
+QString decode(QByteArrayView bytes);
+// Characters that Windows-1251 cannot hold become '?'.
+QByteArray encode(QStringView text);
+
+} // namespace tarvela::cp1251

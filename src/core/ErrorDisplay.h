@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <utility>
+
+namespace tarvela {
+
+// Title of the task bar button and of every message box of the program.
+QString applicationTitle();
+
+// The message as the default error display shows it: a full stop is appended
+// when the code of the last character is greater than that of the full stop.
+QString errorDisplayText(const QString& message);
+
+// The default error display: a modal box with the application title, an error
+// icon, one OK button and the message.
+void showError(const QString& message);
+
+// Runs a command; an error escaping it goes to the default error display and
+// the caller (an event handler) simply returns, so the event loop goes on.
+void runGuarded(const std::function<void()>& command);
+
+// Wraps a member handler for connect(): guard(this, &TMainForm::LoginBClick).
+template <class Object, class Handler>
+auto guard(Object* object, Handler handler)
+{
+    return [object, handler]() { runGuarded([&] { (object->*handler)(); }); };
+}
+
+// Wraps any callable for connect().
+template <class F>
+auto guardCall(F f)
+{
+    return [f = std::move(f)]() mutable { runGuarded(f); };
+}
+
+} // namespace tarvela

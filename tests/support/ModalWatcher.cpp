@@ -1,0 +1,95 @@
+#include "support/ModalWatcher.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTest>
+
+ModalWatcher::ModalWatcher()
+{
+    m_timer.setInterval(5);
+    connect(&m_timer, &QTimer::timeout, this, &ModalWatcher::poll);
+    m_timer.start();
+}
+
+ModalWatcher::~ModalWatcher() = default;
+
+ModalWatcher& ModalWatcher::then(Action action)
+{
+    m_actions.push_back(std::move(action));
+    return *this;
+}
+
+ModalWatcher::Action ModalWatcher::press(QMessageBox::StandardButton button)
+{
+    return [button](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box && box->button(button))
+            box->button(button)->click();
+        else if (auto* dialog = qobject_cast<QDialog*>(w))
+            dialog->reject();
+    };
+}
+
+ModalWatcher::Action ModalWatcher::pressEscape()
+{
+    return [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); };
+}
+
+ModalWatcher::Action ModalWatcher::rejectDialog()
+{
+    return [](QWidget* w) {
+        if (auto* dialog = qobject_cast<QDialog*>(w))
+            dialog->reject();
+        else
+            w->close();
+    };
+}
+
+ModalWatcher::Action ModalWatcher::acceptDefault()
+{
+    return [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); };
+}
+
+int ModalWatcher::unexpected() const
+{
+    int n = 0;
+    for (const Seen& s : m_seen)
+        n += s.expected ? 0 : 1;
+    return n;
+}
+
+void ModalWatcher::clear()
+{
+    m_seen.clear();
+    m_actions.clear();
+}
+
+void ModalWatcher::poll()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == m_current || !modal->isVisible())
+        return;
+    m_current = modal;
+    Seen seen;
+    seen.className = QString::fromLatin1(modal->metaObject()->className());
+    seen.title = modal->windowTitle();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        seen.text = box->text();
+        seen.icon = box->icon();
+    }
+    seen.expected = !m_actions.empty();
+    m_seen.append(seen);
+    Action action = seen.expected ? std::move(m_actions.front()) : rejectDialog();
+    if (seen.expected)
+        m_actions.pop_front();
+    QPointer<QWidget> guard(modal);
+    // Let the window finish showing before it is answered.
+    QTimer::singleShot(0, modal, [this, guard, action] {
+        if (guard) {
+            action(guard.data());
+        }
+        m_current = nullptr;
+    });
+}

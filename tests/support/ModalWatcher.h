@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+
+// Answers the modal windows that a test drives into: each time a new modal
+// widget becomes active, it is recorded and the next queued action is applied
+// to it. A modal widget with no action left is recorded and rejected, so a test
+// never hangs on an unexpected box.
+class ModalWatcher : public QObject
+{
+public:
+    struct Seen
+    {
+        QString className;
+        QString title;
+        QString text; // message box text; empty for other dialogs
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        bool expected = true;
+    };
+    using Action = std::function<void(QWidget*)>;
+
+    ModalWatcher();
+    ~ModalWatcher() override;
+
+    // Queues an action for the next modal widget.
+    ModalWatcher& then(Action action);
+    // Common actions.
+    static Action press(QMessageBox::StandardButton button);
+    static Action pressEscape();
+    static Action rejectDialog();
+    static Action acceptDefault(); // presses Enter on the box
+
+    const QList<Seen>& seen() const { return m_seen; }
+    int pending() const { return int(m_actions.size()); }
+    int unexpected() const;
+    void clear();
+
+private:
+    void poll();
+
+    QTimer m_timer;
+    QWidget* m_current = nullptr;
+    std::deque<Action> m_actions;
+    QList<Seen> m_seen;
+};
