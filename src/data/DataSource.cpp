@@ -1,0 +1,20 @@
+#include "data/DataSource.h"
+
+namespace tarvela {
+
+DataSource::DataSource(QString name, QObject* parent) : QObject(parent)
+{
+    setObjectName(name);
+}
+
+void DataSource::setDataset(Dataset* dataset)
+{
+    if (m_connection)
+        disconnect(m_connection);
+    m_dataset = dataset;
+    if (m_dataset)
+        m_connection = connect(m_dataset, &Dataset::dataEvent, this, &DataSource::dataEvent);
+    Q_EMIT datasetChanged();
+}
+
+} // namespace tarvela

@@ -1,0 +1,215 @@
+#include "data/DatasetModel.h"
+
+#include "core/Error.h"
+
+#include <QFont>
+
+namespace tarvela {
+
+namespace {
+
+QString trimmedRight(const QString& text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text[n - 1] == u' ')
+        --n;
+    return text.left(n);
+}
+
+} // namespace
+
+DatasetModel::DatasetModel(DataSource* source, QList<GridColumn> columns, QObject* parent)
+    : QAbstractTableModel(parent), m_source(source), m_columns(std::move(columns))
+{
+    connect(m_source, &DataSource::datasetChanged, this, [this] {
+        beginResetModel();
+        attach();
+        endResetModel();
+    });
+    attach();
+}
+
+void DatasetModel::attach()
+{
+    for (const auto& c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    Dataset* ds = dataset();
+    if (!ds)
+        return;
+    m_connections << connect(ds, &Dataset::aboutToReset, this, [this] { beginResetModel(); });
+    m_connections << connect(ds, &Dataset::resetDone, this, [this] {
+        m_indicatorRow = dataset()->currentRow();
+        endResetModel();
+    });
+    m_connections << connect(ds, &Dataset::rowsAboutToBeAppended, this,
+                             [this](int first, int last) { beginInsertRows({}, first, last); });
+    m_connections << connect(ds, &Dataset::rowsAppended, this, [this] { endInsertRows(); });
+    m_connections << connect(ds, &Dataset::rowAboutToBeInserted, this,
+                             [this](int row) { beginInsertRows({}, row, row); });
+    m_connections << connect(ds, &Dataset::rowInserted, this, [this](int) { endInsertRows(); });
+    m_connections << connect(ds, &Dataset::rowAboutToBeRemoved, this,
+                             [this](int row) { beginRemoveRows({}, row, row); });
+    m_connections << connect(ds, &Dataset::rowRemoved, this, [this](int) { endRemoveRows(); });
+    m_connections << connect(ds, &Dataset::rowChanged, this, [this](int row) {
+        if (row < 0 || row >= rowCount())
+            return;
+        Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+        Q_EMIT headerDataChanged(Qt::Vertical, row, row);
+    });
+    m_connections << connect(ds, &Dataset::currentRowChanged, this, [this](int row) {
+        const int old = m_indicatorRow;
+        m_indicatorRow = row;
+        const int n = rowCount();
+        if (old >= 0 && old < n)
+            Q_EMIT headerDataChanged(Qt::Vertical, old, old);
+        if (row >= 0 && row < n)
+            Q_EMIT headerDataChanged(Qt::Vertical, row, row);
+    });
+}
+
+void DatasetModel::setEditingAllowed(bool allowed)
+{
+    m_editingAllowed = allowed;
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+QString DatasetModel::indicator(DatasetState state)
+{
+    switch (state) {
+    case DatasetState::Edit:
+        return QStringLiteral("I");
+    case DatasetState::Insert:
+        return QStringLiteral("*");
+    default:
+        return QStringLiteral("\u25B6");
+    }
+}
+
+Field* DatasetModel::fieldOf(int column) const
+{
+    Dataset* ds = dataset();
+    if (!ds || column < 0 || column >= m_columns.size())
+        return nullptr;
+    return ds->findField(m_columns[column].fieldName);
+}
+
+int DatasetModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() || !dataset() || !dataset()->isActive())
+        return 0;
+    return dataset()->rowCount();
+}
+
+int DatasetModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant DatasetModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const GridColumn& column = m_columns[index.column()];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+        Field* f = fieldOf(index.column());
+        if (!f)
+            return {};
+        try {
+            const QString text = f->asStringAt(index.row());
+            // The editor starts without the padding of fixed-length text.
+            return role == Qt::EditRole ? trimmedRight(text) : text;
+        } catch (const Error&) {
+            return {};
+        }
+    }
+    case Qt::BackgroundRole:
+        return column.background.isValid() ? QVariant(column.background) : QVariant();
+    case Qt::TextAlignmentRole:
+        return QVariant(int(column.alignment));
+    default:
+        return {};
+    }
+}
+
+QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal) {
+        if (section < 0 || section >= m_columns.size())
+            return {};
+        if (role == Qt::DisplayRole)
+            return m_columns[section].title;
+        if (role == Qt::FontRole) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        if (role == Qt::TextAlignmentRole)
+            return QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
+        return {};
+    }
+    if (role == Qt::DisplayRole) {
+        Dataset* ds = dataset();
+        if (ds && ds->isActive() && section == ds->currentRow())
+            return indicator(ds->state());
+        return QString();
+    }
+    return {};
+}
+
+Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    Dataset* ds = dataset();
+    if (m_editingAllowed && ds && ds->canModify() && !m_columns[index.column()].readOnly)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    Field* f = fieldOf(index.column());
+    if (!f)
+        return false;
+    Dataset* ds = dataset();
+    try {
+        if (ds->currentRow() != index.row())
+            ds->moveTo(index.row());
+        if (trimmedRight(f->asStringAt(index.row())) == trimmedRight(value.toString()) &&
+            ds->state() == DatasetState::Browse)
+            return true; // nothing changed
+        ds->edit();
+        f->setAsString(value.toString());
+        ds->post();
+    } catch (const Error& e) {
+        Q_EMIT errorRaised(e.message());
+        return false;
+    }
+    return true;
+}
+
+bool DatasetModel::canFetchMore(const QModelIndex& parent) const
+{
+    Dataset* ds = dataset();
+    return !parent.isValid() && ds && ds->isActive() && !ds->allFetched();
+}
+
+void DatasetModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    try {
+        dataset()->fetchMore(RowStore::ChunkRows);
+    } catch (const Error& e) {
+        Q_EMIT errorRaised(e.message());
+    }
+}
+
+} // namespace tarvela

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "data/DataSource.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QList>
+
+namespace tarvela {
+
+// One column of a grid over a dataset.
+struct GridColumn
+{
+    QString fieldName;
+    QString title;
+    int width = 64;
+    bool readOnly = true;
+    QColor background; // invalid: the view's own
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+// A table model over a data source's dataset. Rows come from the dataset's row
+// buffer and are fetched from the server only as the view asks for them
+// (canFetchMore/fetchMore, 1000 rows at a time). Edits go through the dataset:
+// edit, set the field, post. Errors are not shown here: they are reported by
+// errorRaised for the widget that owns the view.
+class DatasetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    DatasetModel(DataSource* source, QList<GridColumn> columns, QObject* parent = nullptr);
+
+    const QList<GridColumn>& columns() const { return m_columns; }
+    Dataset* dataset() const { return m_source->dataset(); }
+    // Whether the grid may change data at all (cells, new rows, deletion).
+    void setEditingAllowed(bool allowed);
+    bool editingAllowed() const { return m_editingAllowed; }
+
+    // The row indicator of the current row: browse, edit or insert.
+    static QString indicator(DatasetState state);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+Q_SIGNALS:
+    void errorRaised(const QString& message);
+
+private:
+    void attach();
+    Field* fieldOf(int column) const;
+
+    DataSource* m_source;
+    QList<GridColumn> m_columns;
+    bool m_editingAllowed = true;
+    int m_indicatorRow = -1;
+    QList<QMetaObject::Connection> m_connections;
+};
+
+} // namespace tarvela

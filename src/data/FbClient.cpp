@@ -1,0 +1,98 @@
+#include "data/FbClient.h"
+
+#include "core/Codec.h"
+
+#include <QStringDecoder>
+
+#include <dlfcn.h>
+
+namespace tarvela {
+namespace {
+
+FbClient* g_client = nullptr;
+
+using GetMasterFn = Firebird::IMaster* (*)();
+
+// Server texts are ASCII with embedded names and values: file names arrive as
+// UTF-8, stored text as the database's Windows-1251 bytes.
+QString decodeServerText(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return cp1251::decode(bytes);
+}
+
+} // namespace
+
+QString FbClient::defaultLibraryName()
+{
+    return QStringLiteral("libfbclient.so.2");
+}
+
+QString FbClient::missingLibraryMessage(const QString& libraryName)
+{
+    return QStringLiteral("InterBase library %1 not found in the path. "
+                          "Please install InterBase to use this functionality")
+        .arg(libraryName);
+}
+
+FbClient& FbClient::load(const QString& libraryName)
+{
+    if (g_client)
+        return *g_client;
+    void* handle = dlopen(libraryName.toLocal8Bit().constData(), RTLD_NOW | RTLD_GLOBAL);
+    auto getMaster = handle ? reinterpret_cast<GetMasterFn>(dlsym(handle, "fb_get_master_interface")) : nullptr;
+    if (!getMaster)
+        throw Error(missingLibraryMessage(libraryName));
+    // The library stays loaded for the life of the process.
+    auto* client = new FbClient;
+    client->m_master = getMaster();
+    client->m_util = client->m_master->getUtilInterface();
+    client->m_provider = client->m_master->getDispatcher();
+    g_client = client;
+    return *g_client;
+}
+
+bool FbClient::isLoaded()
+{
+    return g_client != nullptr;
+}
+
+FbClient& FbClient::get()
+{
+    Q_ASSERT(g_client);
+    return *g_client;
+}
+
+QString FbClient::formatStatus(Firebird::IStatus* status) const
+{
+    char buffer[4096];
+    const unsigned n = m_util->formatStatus(buffer, sizeof buffer, status);
+    QString text = decodeServerText(QByteArrayView(buffer, qsizetype(qMin<unsigned>(n, sizeof buffer))));
+    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
+}
+
+void FbClient::shutdown()
+{
+    if (m_provider) {
+        FbStatus status;
+        try {
+            m_provider->shutdown(status.get(), 0, fb_shutrsn_app_stopped);
+        } catch (const Firebird::FbException&) {
+            // Nothing to report at process end.
+        }
+    }
+}
+
+void throwDatabaseError(const Firebird::FbException& e)
+{
+    throw DatabaseError(FbClient::get().formatStatus(e.getStatus()));
+}
+
+} // namespace tarvela

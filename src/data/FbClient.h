@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/Error.h"
+
+#include <firebird/Interface.h>
+
+#include <QString>
+
+#include <utility>
+
+namespace tarvela {
+
+// The Firebird client library, loaded at run time once per process and used
+// through its C++ interface. Nothing links against it: a missing library is an
+// error at the moment the data module is created, not at program load.
+class FbClient
+{
+public:
+    // The library name looked for on this system.
+    static QString defaultLibraryName();
+    // The message shown when the library cannot be loaded.
+    static QString missingLibraryMessage(const QString& libraryName);
+
+    // Loads the library (once; later calls return the loaded one). Throws Error
+    // with missingLibraryMessage() when it cannot be loaded.
+    static FbClient& load(const QString& libraryName = defaultLibraryName());
+    static bool isLoaded();
+    // The loaded client; only valid after load().
+    static FbClient& get();
+
+    Firebird::IMaster* master() const { return m_master; }
+    Firebird::IUtil* util() const { return m_util; }
+    Firebird::IProvider* provider() const { return m_provider; }
+
+    // The status as the client library renders it: one line per entry, later
+    // lines starting with "-", joined by line breaks, a final full stop removed.
+    QString formatStatus(Firebird::IStatus* status) const;
+
+    // Stops the engine threads; call once at process end after every attachment is closed.
+    void shutdown();
+
+private:
+    FbClient() = default;
+    Firebird::IMaster* m_master = nullptr;
+    Firebird::IUtil* m_util = nullptr;
+    Firebird::IProvider* m_provider = nullptr;
+};
+
+// A status object for one series of calls; calls through it throw
+// Firebird::FbException, which fbCall() turns into DatabaseError.
+class FbStatus : public Firebird::ThrowStatusWrapper
+{
+public:
+    FbStatus() : Firebird::ThrowStatusWrapper(FbClient::get().master()->getStatus()) {}
+    ~FbStatus() { dispose(); }
+    FbStatus(const FbStatus&) = delete;
+    FbStatus& operator=(const FbStatus&) = delete;
+    Firebird::ThrowStatusWrapper* get() { return this; }
+};
+
+[[noreturn]] void throwDatabaseError(const Firebird::FbException& e);
+
+// Runs f; a Firebird error becomes DatabaseError with the rendered status.
+template <class F>
+decltype(auto) fbCall(F&& f)
+{
+    try {
+        return std::forward<F>(f)();
+    } catch (const Firebird::FbException& e) {
+        throwDatabaseError(e);
+    }
+}
+
+} // namespace tarvela

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "data/Dataset.h"
+
+#include <memory>
+
+namespace tarvela {
+
+// A dataset over one table of the database. Its SELECT is built at every
+// opening from the server's catalogue: all columns and RDB$DB_KEY, the filter
+// text as the WHERE condition, ordered by the primary key. Edited rows are
+// written back by their RDB$DB_KEY and read back at once.
+class Table : public Dataset
+{
+    Q_OBJECT
+
+public:
+    Table(QString name, Connection& connection, QObject* parent = nullptr);
+    ~Table() override;
+
+    void setTableName(const QString& tableName) { m_tableName = tableName; }
+    const QString& tableName() const { return m_tableName; }
+
+    bool isFiltered() const { return m_filtered; }
+    void setFiltered(bool filtered) { m_filtered = filtered; }
+    const QString& filter() const { return m_filter; }
+    // Stores the text; with filtering on and a different text, re-queries at once.
+    void setFilter(const QString& filter);
+
+    // Runs the SELECT anew in place of the old one and finds the row that was
+    // current (by its key, reading from the first row); the first row when it
+    // is gone.
+    void requery();
+
+    // The SELECT of the last opening (for diagnostics and tests).
+    const QByteArray& selectText() const { return m_selectText; }
+
+    void dropStatements() override;
+
+protected:
+    Firebird::IResultSet* openCursor() override;
+    void cursorClosed() override;
+    std::vector<char> applyPost(const char* row, bool insert) override;
+    void applyDelete(const char* row) override;
+    QByteArray rowKey(const char* row) const override;
+
+private:
+    struct CatalogColumn
+    {
+        QByteArray name;
+        bool computed = false;
+    };
+    void readCatalog();
+    std::unique_ptr<Statement> tryPrepare(const QByteArray& sql);
+    void prepareModifications();
+    std::vector<char> reread(const char* row, bool byPrimaryKey);
+
+    QString m_tableName;
+    QString m_filter;
+    bool m_filtered = false;
+    QByteArray m_selectText;
+
+    // From the catalogue, read at every opening.
+    bool m_plainTable = false;
+    std::vector<CatalogColumn> m_columns;
+    QList<QByteArray> m_primaryKey;
+    std::vector<int> m_keyColumns;      // positions of the primary key in the row
+    std::vector<int> m_writableColumns; // positions of the columns that are not computed
+    int m_dbKeyColumn = -1;
+
+    std::unique_ptr<Statement> m_select;
+    std::unique_ptr<Statement> m_update;
+    std::unique_ptr<Statement> m_insert;
+    std::unique_ptr<Statement> m_delete;
+    std::unique_ptr<Statement> m_rereadByKey;
+    std::unique_ptr<Statement> m_rereadByPrimaryKey;
+};
+
+} // namespace tarvela
