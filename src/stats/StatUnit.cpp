@@ -8,7 +8,10 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QImageReader>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
@@ -85,6 +88,16 @@ TStatForm::TStatForm(QWidget* parent)
     SavePD->setFileMode(QFileDialog::AnyFile);
     SavePD->setNameFilter(u"Bitmaps (*.bmp)"_s);
     SavePD->setSizeGripEnabled(true);
+    // A picture dialog shows the picture under the cursor beside the list.
+    m_savePreview = new QLabel(SavePD);
+    m_savePreview->setObjectName(u"SavePreview"_s);
+    m_savePreview->setFixedSize(160, 160);
+    m_savePreview->setAlignment(Qt::AlignCenter);
+    m_savePreview->setFrameShape(QFrame::StyledPanel);
+    if (auto* grid = qobject_cast<QGridLayout*>(SavePD->layout()))
+        grid->addWidget(m_savePreview, 1, grid->columnCount(), 1, 1, Qt::AlignTop);
+    connect(SavePD, &QFileDialog::currentChanged, this,
+            [this](const QString& path) { runGuarded([&] { SavePDSelectionChange(path); }); });
 
     connect(StatDBC, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         runGuarded([&] { StatPM->popup(StatDBC->mapToGlobal(pos)); });
@@ -116,6 +129,25 @@ void TStatForm::Stat_SaveMIClick()
     const QString fileName = bitmapFileName(chosen.first());
     WaitCursor wait;
     StatDBC->saveBitmap(fileName);
+}
+
+void TStatForm::SavePDSelectionChange(const QString& path)
+{
+    QImageReader reader(path);
+    QSize size = reader.canRead() ? reader.size() : QSize();
+    if (!size.isValid()) {
+        m_savePreview->clear();
+        return;
+    }
+    const QSize room = m_savePreview->contentsRect().size();
+    if (size.width() > room.width() || size.height() > room.height())
+        size.scale(room, Qt::KeepAspectRatio);
+    reader.setScaledSize(size);
+    const QImage image = reader.read();
+    if (image.isNull())
+        m_savePreview->clear();
+    else
+        m_savePreview->setPixmap(QPixmap::fromImage(image));
 }
 
 void TStatForm::FormKeyPress(QKeyEvent* event)

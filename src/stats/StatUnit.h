@@ -9,6 +9,7 @@ class QAction;
 class QActionGroup;
 class QFileDialog;
 class QKeyEvent;
+class QLabel;
 class QMenu;
 
 namespace tarvela {
@@ -44,6 +45,9 @@ public:
     void Stat_ModePercentMIClick();
     void Stat_SaveMIClick();
     void FormKeyPress(QKeyEvent* event);
+    // Shows the picture that the save dialog's cursor is on, scaled down to fit.
+    void SavePDSelectionChange(const QString& path);
+    QLabel* savePreview() const { return m_savePreview; }
 
     // The close box ends the window with 2 (Cancel), as Escape does.
     void reject() override;
@@ -54,6 +58,7 @@ protected:
 
 private:
     QActionGroup* m_modeGroup;
+    QLabel* m_savePreview;
 };
 
 } // namespace tarvela

@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
@@ -129,6 +130,31 @@ void TestStatsForm::saveDialogSettings()
     QVERIFY(d->testOption(QFileDialog::DontConfirmOverwrite));
     QVERIFY(d->testOption(QFileDialog::DontUseNativeDialog));
     QVERIFY(d->isSizeGripEnabled());
+
+    // The preview beside the list shows the picture under the cursor, scaled down.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString picture = dir.filePath(u"chart.bmp"_s);
+    fillCatalogue(form.Series1);
+    form.StatDBC->saveBitmap(picture);
+    const QString text = dir.filePath(u"notes.bmp"_s);
+    {
+        QFile f(text);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("no picture here");
+    }
+    QLabel* preview = form.savePreview();
+    QVERIFY(preview && preview->parent() == d);
+    Q_EMIT d->currentChanged(picture);
+    const QSize shown = preview->pixmap().size();
+    QVERIFY(!shown.isEmpty());
+    QVERIFY(shown.width() <= preview->contentsRect().width() && shown.height() <= preview->contentsRect().height());
+    QVERIFY(qAbs(shown.width() * 329 / 429 - shown.height()) <= 1);
+    Q_EMIT d->currentChanged(text);
+    QVERIFY(preview->pixmap().isNull());
+    Q_EMIT d->currentChanged(picture);
+    Q_EMIT d->currentChanged(dir.path());
+    QVERIFY(preview->pixmap().isNull());
 }
 
 void TestStatsForm::contextMenu()
