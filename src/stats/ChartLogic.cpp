@@ -183,8 +183,8 @@ void moveBox(PieMark& mark, const QRectF& box)
 // middle; marks nearer the middle keep their places.
 void separateMarks(PieGeometry& g)
 {
-    // Beyond a few hundred marks nobody reads them; do not spend time on it.
-    if (g.marks.size() > 300)
+    // Beyond a hundred marks nobody reads them; do not spend time on it.
+    if (g.marks.size() > 100)
         return;
     const double middle = g.top.center().y() + g.wallHeight / 2.0;
     QList<int> order(g.marks.size());
@@ -243,7 +243,6 @@ QRectF clampInto(QRectF box, const QRectF& bounds)
         box.moveTop(bounds.top());
     return box;
 }
-
 
 QColor colourFor(int slice, int sliceCount)
 {

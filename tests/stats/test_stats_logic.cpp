@@ -62,6 +62,7 @@ private Q_SLOTS:
     void marksStayInsideAndApart_data();
     void marksStayInsideAndApart();
     void emptySeriesHasNothingToDraw();
+    void hugeSeriesStaysInside();
 };
 
 void TestStatsLogic::markTexts_data()
@@ -305,6 +306,20 @@ void TestStatsLogic::emptySeriesHasNothingToDraw()
     const PieGeometry none = layoutPie(pointsOf({1.0, 2.0}), MarkStyle::Count, russian(), QRectF(), measure);
     QVERIFY(none.top.isEmpty());
     QVERIFY(none.marks.isEmpty());
+}
+
+void TestStatsLogic::hugeSeriesStaysInside()
+{
+    QList<double> values;
+    for (int i = 0; i < 500; ++i)
+        values.append(double(i % 17 + 1));
+    const QRectF area(2, 19, 425, 308);
+    const PieGeometry g = layoutPie(pointsOf(values), MarkStyle::Percent, russian(), area, measure);
+    QCOMPARE(g.slices.size(), 500);
+    QCOMPARE(g.marks.size(), 500);
+    QVERIFY(!g.top.isEmpty());
+    for (const PieMark& m : g.marks)
+        QVERIFY(area.contains(m.box));
 }
 
 QTEST_APPLESS_MAIN(TestStatsLogic)
