@@ -46,8 +46,8 @@ QString shownName(const QString& fileName)
 // would read back as a different key.
 void checkWritable(const QString& text, bool isKey)
 {
-    const bool bad = text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar(0))
-                     || (isKey && text.contains(u'='));
+    const bool bad = text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar(0)) ||
+                     (isKey && text.contains(u'='));
     if (bad)
         throw Error(u"Текст \"%1\" нельзя записать в файл настроек"_s.arg(text));
 }
@@ -132,7 +132,8 @@ SettingsFile SettingsFile::open(const QString& fileName)
     if (QFileInfo::exists(fileName)) {
         QFile file(fileName);
         auto fail = [&] {
-            return Error(u"Не удалось открыть файл \"%1\": %2"_s.arg(shownName(fileName), file.errorString()));
+            return Error(
+                u"Не удалось открыть файл \"%1\": %2"_s.arg(shownName(fileName), file.errorString()));
         };
         if (!file.open(QIODevice::ReadOnly))
             throw fail();

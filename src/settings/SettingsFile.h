@@ -47,7 +47,7 @@ public:
 private:
     struct Section
     {
-        QByteArray name;   // as read or as added
+        QByteArray name;         // as read or as added
         QString decodedName;     // for comparing without regard to letter case
         QList<QByteArray> lines; // key lines stored as key=value; other lines as read, trimmed
     };

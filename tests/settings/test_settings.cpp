@@ -18,8 +18,7 @@ using tarvela::SettingsFile;
 namespace {
 
 // Byte literals that may hold NUL bytes.
-template <qsizetype N>
-QByteArray raw(const char (&text)[N])
+template <qsizetype N> QByteArray raw(const char (&text)[N])
 {
     return QByteArray(text, N - 1);
 }
@@ -99,13 +98,14 @@ void TestSettings::readText_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("letter case of names") << raw("[TIPS]\r\nisautoshow=1\r\n") << u"Tips"_s << u"IsAutoShow"_s
-                                          << u"1"_s;
+    QTest::newRow("letter case of names")
+        << raw("[TIPS]\r\nisautoshow=1\r\n") << u"Tips"_s << u"IsAutoShow"_s << u"1"_s;
     QTest::newRow("letter case of Cyrillic names")
         << cp(u"[Раздел]\r\nКлюч=да\r\n"_s) << u"РАЗДЕЛ"_s << u"ключ"_s << u"да"_s;
-    QTest::newRow("Windows-1251 text") << cp(u"[S]\r\nK=Знаете ли Вы\r\n"_s) << u"S"_s << u"K"_s
-                                       << u"Знаете ли Вы"_s;
-    QTest::newRow("blanks around =") << raw("[S]\r\n  K \t=\t  v a l  \r\n") << u"S"_s << u"K"_s << u"v a l"_s;
+    QTest::newRow("Windows-1251 text")
+        << cp(u"[S]\r\nK=Знаете ли Вы\r\n"_s) << u"S"_s << u"K"_s << u"Знаете ли Вы"_s;
+    QTest::newRow("blanks around =") << raw("[S]\r\n  K \t=\t  v a l  \r\n") << u"S"_s << u"K"_s
+                                     << u"v a l"_s;
     QTest::newRow("value containing =") << raw("[S]\r\nK = a=b = c\r\n") << u"S"_s << u"K"_s << u"a=b = c"_s;
     QTest::newRow("empty value is not the default") << raw("[S]\r\nK=\r\n") << u"S"_s << u"K"_s << QString();
     QTest::newRow("control characters trimmed")
@@ -122,13 +122,16 @@ void TestSettings::readText_data()
         << raw("[S]\r\nK=1\r\n[T]\r\n[s]\r\nL=2\r\n") << u"S"_s << u"K"_s << NA;
     QTest::newRow("doubled section: its keys are found")
         << raw("[S]\r\nK=1\r\n[T]\r\n[s]\r\nL=2\r\n") << u"S"_s << u"L"_s << u"2"_s;
-    QTest::newRow("doubled key: the last line wins") << raw("[S]\r\nK=1\r\nk=2\r\n") << u"S"_s << u"K"_s << u"2"_s;
+    QTest::newRow("doubled key: the last line wins")
+        << raw("[S]\r\nK=1\r\nk=2\r\n") << u"S"_s << u"K"_s << u"2"_s;
     QTest::newRow("CR-only line ends") << raw("[S]\rK=1\rL=2") << u"S"_s << u"K"_s << u"1"_s;
     QTest::newRow("LF-only line ends") << raw("[S]\nK=1\nL=2") << u"S"_s << u"L"_s << u"2"_s;
     QTest::newRow("mixed line ends") << raw("[S]\r\n\n\rK=1\n\r\r\nL=2\r") << u"S"_s << u"L"_s << u"2"_s;
     QTest::newRow("NUL ends the value") << raw("[S]\r\nK=12\0 34\r\nL=1\r\n") << u"S"_s << u"K"_s << u"12"_s;
-    QTest::newRow("nothing after NUL is read") << raw("[S]\r\nK=12\0 34\r\nL=1\r\n") << u"S"_s << u"L"_s << NA;
-    QTest::newRow("lines before the first section dropped") << raw("K=1\r\n[S]\r\n") << u"S"_s << u"K"_s << NA;
+    QTest::newRow("nothing after NUL is read")
+        << raw("[S]\r\nK=12\0 34\r\nL=1\r\n") << u"S"_s << u"L"_s << NA;
+    QTest::newRow("lines before the first section dropped")
+        << raw("K=1\r\n[S]\r\n") << u"S"_s << u"K"_s << NA;
     QTest::newRow("comment") << raw("[S]\r\n;K=1\r\n") << u"S"_s << u"K"_s << NA;
     QTest::newRow("comment after blanks") << raw("[S]\r\n \t;K=1\r\n") << u"S"_s << u"K"_s << NA;
     QTest::newRow("line without = is never a key") << raw("[S]\r\nK\r\n") << u"S"_s << u"K"_s << NA;
@@ -236,10 +239,10 @@ void TestSettings::write_data()
     QTest::newRow("missing section appended at the end")
         << raw("[A]\r\nx=1\r\n") << u"B"_s << u"k"_s << u"v"_s << raw("[A]\r\nx=1\r\n\r\n[B]\r\nk=v\r\n\r\n");
     QTest::newRow("key line replaced, spelled as given")
-        << raw("[S]\r\nKEY = 1\r\nz=3\r\n") << u"s"_s << u"Key"_s << u"9"_s << raw("[S]\r\nKey=9\r\nz=3\r\n\r\n");
-    QTest::newRow("last of a doubled key replaced")
-        << raw("[S]\r\nK=1\r\nk=2\r\nz=3\r\n") << u"S"_s << u"K"_s << u"9"_s
-        << raw("[S]\r\nK=1\r\nK=9\r\nz=3\r\n\r\n");
+        << raw("[S]\r\nKEY = 1\r\nz=3\r\n") << u"s"_s << u"Key"_s << u"9"_s
+        << raw("[S]\r\nKey=9\r\nz=3\r\n\r\n");
+    QTest::newRow("last of a doubled key replaced") << raw("[S]\r\nK=1\r\nk=2\r\nz=3\r\n") << u"S"_s << u"K"_s
+                                                    << u"9"_s << raw("[S]\r\nK=1\r\nK=9\r\nz=3\r\n\r\n");
     QTest::newRow("new key at the end of its section")
         << raw("[S]\r\na=1\r\n[T]\r\nb=2\r\n") << u"S"_s << u"c"_s << u"3"_s
         << raw("[S]\r\na=1\r\nc=3\r\n\r\n[T]\r\nb=2\r\n\r\n");
