@@ -2,6 +2,7 @@
 
 #include "AsUnprivileged.h"
 #include "core/Codec.h"
+#include "settings/SettingsFile.h"
 #include "support/ModalWatcher.h"
 
 #include <QApplication>
@@ -93,6 +94,7 @@ private Q_SLOTS:
     void okFailureStillCloses_data();
     void okFailureStillCloses();
     void enterActsOnTheFocusedControl();
+    void shippedSettingsFile();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -607,6 +609,33 @@ void TestTips::enterActsOnTheFocusedControl()
     QTest::keyClick(form.OKB, Qt::Key_Return);
     QCOMPARE(form.result(), 1);
     QVERIFY(!form.isVisible());
+}
+
+void TestTips::shippedSettingsFile()
+{
+    QFile shipped(QStringLiteral(TARVELA_SOURCE_DIR "/assets/config.ini"));
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    const QByteArray bytes = shipped.readAll();
+    QVERIFY(writeConfig(bytes));
+    // Already in the form that OK writes, every line ending in CR LF.
+    QCOMPARE(tarvela::SettingsFile::parse(bytes).serialize(), bytes);
+    QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
+    QCOMPARE(bytes.count('\r'), bytes.count("\r\n"));
+
+    const tarvela::SettingsFile settings = tarvela::SettingsFile::open(config);
+    QCOMPARE(settings.ReadText(u"Profiles"_s, u"Folder"_s, u"N/A"_s), u"profiles/"_s);
+    QCOMPARE(settings.ReadText(u"Profiles"_s, u"AdminFile"_s, u"N/A"_s), u"admin.bmp"_s);
+    QCOMPARE(settings.ReadText(u"Profiles"_s, u"UserFile"_s, u"N/A"_s), u"user.jpg"_s);
+
+    TTipForm form;
+    QVERIFY(form.tips().IsAutoShow);
+    QCOMPARE(form.tips().Number, quint8(12));
+    for (const QString& text : form.tips().Texts) {
+        QVERIFY(text != u"N/A"_s);
+        QVERIFY(!text.contains(u'?')); // every character survived the code page
+        form.TipST->setText(text);
+        QVERIFY2(form.TipST->heightForWidth(form.TipST->width()) <= form.TipST->height(), qPrintable(text));
+    }
 }
 
 QTEST_MAIN(TestTips)
