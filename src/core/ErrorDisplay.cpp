@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QThread>
+
+#include <vector>
 
 namespace tarvela {
 
@@ -28,11 +31,27 @@ void showError(const QString& message)
 
 void runGuarded(const std::function<void()>& command)
 {
+    // A command that another command invokes directly (a menu item invoked from
+    // code, a list that invokes a menu item) is guarded too, but its error must
+    // stop the outer command: only the outermost guard of an event loop level
+    // shows it. A modal window's event loop starts a level of its own.
+    static thread_local std::vector<int> active;
+    const int level = QThread::currentThread()->loopLevel();
+    const bool nested = !active.empty() && active.back() == level;
+    active.push_back(level);
+    struct Pop
+    {
+        ~Pop() { active.pop_back(); }
+    } pop;
     try {
         command();
     } catch (const Error& e) {
+        if (nested)
+            throw;
         showError(e.message());
     } catch (const std::exception& e) {
+        if (nested)
+            throw;
         showError(QString::fromLocal8Bit(e.what()));
     }
 }

@@ -20,6 +20,8 @@ void showError(const QString& message);
 
 // Runs a command; an error escaping it goes to the default error display and
 // the caller (an event handler) simply returns, so the event loop goes on.
+// Inside another guarded command of the same event loop the error propagates
+// instead, so the outer command stops there and shows it once.
 void runGuarded(const std::function<void()>& command);
 
 // Wraps a member handler for connect(): guard(this, &TMainForm::LoginBClick).

@@ -87,6 +87,8 @@ void Connection::connect()
 {
     if (m_attachment)
         return;
+    if (m_beforeConnect)
+        m_beforeConnect();
     attach(false);
 }
 
@@ -150,6 +152,21 @@ void Connection::disconnect()
     m_attachment = nullptr;
     if (handlerError)
         std::rethrow_exception(handlerError);
+}
+
+void Connection::dropDatabase()
+{
+    if (!m_attachment)
+        return;
+    if (m_transaction)
+        m_transaction->end(false);
+    for (Dataset* dataset : m_datasets)
+        dataset->dropStatements();
+    fbCall([&] {
+        FbStatus status;
+        m_attachment->dropDatabase(status.get());
+    });
+    m_attachment = nullptr;
 }
 
 void Connection::registerDataset(Dataset* dataset)

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace tarvela {
@@ -66,6 +67,9 @@ public:
     // a name with a host part is passed unchanged.
     QByteArray attachName() const;
 
+    // Runs before every connect (the data module reads its settings there).
+    void setBeforeConnect(std::function<void()> hook) { m_beforeConnect = std::move(hook); }
+
     bool isConnected() const { return m_attachment != nullptr; }
     // Connects; does nothing when connected. Throws DatabaseError.
     void connect();
@@ -73,6 +77,8 @@ public:
     void create();
     // Ends the transaction (commit), drops every prepared statement and detaches.
     void disconnect();
+    // Drops the connected database and its file.
+    void dropDatabase();
 
     Transaction& defaultTransaction() { return *m_transaction; }
     void setDefaultTransaction(Transaction* transaction) { m_transaction = transaction; }
@@ -94,6 +100,7 @@ private:
     Firebird::IAttachment* m_attachment = nullptr;
     Transaction* m_transaction = nullptr;
     QList<Dataset*> m_datasets;
+    std::function<void()> m_beforeConnect;
 };
 
 } // namespace tarvela

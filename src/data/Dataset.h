@@ -275,3 +275,4 @@ private:
 };
 
 } // namespace tarvela
+Q_DECLARE_METATYPE(tarvela::DataEvent)

@@ -1,0 +1,150 @@
+#include "browser/DBGrid.h"
+
+#include "core/ErrorDisplay.h"
+#include "core/Messages.h"
+#include "core/WaitCursor.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTimer>
+
+namespace tarvela {
+
+DBGrid::DBGrid(DataSource* source, QList<GridColumn> columns, QWidget* parent) : QTableView(parent)
+{
+    m_model = new DatasetModel(source, columns, this);
+    setModel(m_model);
+
+    QHeaderView* top = horizontalHeader();
+    top->setSectionsMovable(false);
+    top->setSectionResizeMode(QHeaderView::Fixed);
+    top->setHighlightSections(false);
+    top->setSectionsClickable(true);
+    top->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (int i = 0; i < columns.size(); ++i)
+        setColumnWidth(i, columns[i].width);
+    top->setStretchLastSection(false);
+
+    // The row indicator.
+    QHeaderView* side = verticalHeader();
+    side->setSectionResizeMode(QHeaderView::Fixed);
+    side->setDefaultSectionSize(fontMetrics().height() + 3);
+    side->setMinimumWidth(12);
+    side->setMaximumWidth(12);
+    side->setDefaultAlignment(Qt::AlignCenter);
+    side->setSectionsClickable(false);
+    side->setHighlightSections(false);
+
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setTabKeyNavigation(false); // Tab leaves the grid
+    setWordWrap(false);
+    setShowGrid(true);
+    setAlternatingRowColors(false);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+
+    connect(top, &QHeaderView::sectionClicked, this, &DBGrid::titleClicked);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::followDataset);
+    connect(m_model, &DatasetModel::errorRaised, this,
+            [](const QString& message) {
+                // Shown once the view has finished what it was doing.
+                QTimer::singleShot(0, [message] { showError(message); });
+            });
+    if (Dataset* ds = dataset())
+        connect(ds, &Dataset::currentRowChanged, this, &DBGrid::followDataset);
+    connect(source, &DataSource::datasetChanged, this, [this] {
+        if (Dataset* ds = dataset())
+            connect(ds, &Dataset::currentRowChanged, this, &DBGrid::followDataset, Qt::UniqueConnection);
+    });
+}
+
+void DBGrid::setEditingAllowed(bool allowed)
+{
+    m_model->setEditingAllowed(allowed);
+}
+
+void DBGrid::followDataset()
+{
+    Dataset* ds = dataset();
+    if (!ds || m_following)
+        return;
+    m_following = true;
+    const int row = ds->isActive() ? ds->currentRow() : -1;
+    if (row < 0 || row >= m_model->rowCount()) {
+        selectionModel()->clearCurrentIndex();
+        selectionModel()->clearSelection();
+    } else {
+        const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+        const QModelIndex index = m_model->index(row, column);
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(index);
+    }
+    m_following = false;
+}
+
+void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    Dataset* ds = dataset();
+    if (m_following || !ds || !ds->isActive() || !current.isValid() || current.row() == ds->currentRow())
+        return;
+    // The user moved: the dataset follows (and so does its detail).
+    runGuarded([&] {
+        WaitCursor wait;
+        ds->moveTo(current.row());
+    });
+    if (ds->currentRow() != current.row())
+        followDataset();
+}
+
+bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (!editingAllowed())
+        return false;
+    return QTableView::edit(index, trigger, event);
+}
+
+void DBGrid::keyPressEvent(QKeyEvent* event)
+{
+    Dataset* ds = dataset();
+    const bool editing = editingAllowed() && ds && ds->isActive() && ds->canModify();
+    const int key = event->key();
+    if (key == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
+        if (editing)
+            runGuarded([&] { ds->insert(); });
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Delete && (event->modifiers() & Qt::ControlModifier)) {
+        if (editing && ds->hasCurrentRow()) {
+            runGuarded([&] {
+                if (confirmOkCancel(this, m_deleteQuestion)) {
+                    WaitCursor wait;
+                    ds->deleteRecord();
+                }
+            });
+        }
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Escape && ds && (ds->state() == DatasetState::Edit || ds->state() == DatasetState::Insert)) {
+        runGuarded([&] { ds->cancel(); });
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Down && editing && ds->allFetched() && ds->currentRow() == ds->rowCount() - 1 &&
+        ds->state() != DatasetState::Insert) {
+        runGuarded([&] { ds->append(); });
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        event->ignore(); // leaves the grid
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+} // namespace tarvela

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "data/DatasetModel.h"
+
+#include <QTableView>
+
+namespace tarvela {
+
+// A grid bound to a data source: its columns are fixed in place and width,
+// its current row is the dataset's current row (both ways), and the row
+// indicator shows browse, edit and insert. With editing allowed, a cell edit
+// writes through the dataset; Insert, or the down arrow on the last row,
+// starts a new row; Escape drops a new row or an edit; Ctrl+Delete deletes the
+// current row after a question. With editing off the grid changes no data.
+class DBGrid : public QTableView
+{
+    Q_OBJECT
+
+public:
+    DBGrid(DataSource* source, QList<GridColumn> columns, QWidget* parent = nullptr);
+
+    DatasetModel* datasetModel() const { return m_model; }
+    Dataset* dataset() const { return m_model->dataset(); }
+
+    void setEditingAllowed(bool allowed);
+    bool editingAllowed() const { return m_model->editingAllowed(); }
+    // The question asked before Ctrl+Delete deletes the current row.
+    void setDeleteQuestion(const QString& question) { m_deleteQuestion = question; }
+
+Q_SIGNALS:
+    // A click on a column title: the column's position.
+    void titleClicked(int column);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
+private:
+    void followDataset();
+
+    DatasetModel* m_model;
+    QString m_deleteQuestion;
+    bool m_following = false;
+};
+
+} // namespace tarvela

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "browser/ClassFilter.h"
+
+#include <QObject>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class QWidget;
+
+namespace tarvela {
+
+class DBGrid;
+class TMainDM;
+
+// The mechanism list in the group box MechanismGB: the grid over MechanismT and
+// the class filter, shown twice (the grid's popup menu and the check list
+// under the grid) and kept equal to the five class flags. The menu commands
+// are the one place where a flag changes.
+class MechanismList : public QObject
+{
+    Q_OBJECT
+
+public:
+    MechanismList(QGroupBox* MechanismGB, TMainDM& dm, QObject* parent = nullptr);
+
+    DBGrid* MechanismDBG;
+    QWidget* Mech_ShowP;
+    QLabel* Mech_ShowL;
+    QListWidget* Mech_ShowCLB;
+    QMenu* MechPM;
+    QMenu* Mech_ShowMenu;
+    QAction* Mech_ShowMI;
+    QAction* Mech_ShowDevicesMI;
+    QAction* Mech_ShowUnitsMI;
+    QAction* Mech_ShowGroupsMI;
+    QAction* Mech_ShowComponentsMI;
+    QAction* Mech_ShowMaterialsMI;
+    QAction* Mech_ShowAllMI;
+    QAction* Mech_ShowNothingMI;
+    QMenu* Mech_ShowPanelPM;
+    QAction* Mech_CheckAllMI;
+    QAction* Mech_UncheckAllMI;
+
+    // The class flags, in index order.
+    bool ShowDevices = false;
+    bool ShowUnits = false;
+    bool ShowGroups = false;
+    bool ShowComponents = false;
+    bool ShowMaterials = false;
+    ClassFlags flags() const;
+    QAction* classItem(int index) const;
+
+    QString BuildClassFilter() const;
+    void ApplyClassFilter();
+
+    void Mech_ShowDevicesMIClick();
+    void Mech_ShowUnitsMIClick();
+    void Mech_ShowGroupsMIClick();
+    void Mech_ShowComponentsMIClick();
+    void Mech_ShowMaterialsMIClick();
+    void Mech_ShowCLBClickCheck();
+    void Mech_ShowAllMIClick();
+    void Mech_ShowNothingMIClick();
+    void Mech_CheckAllMIClick();
+    void Mech_UncheckAllMIClick();
+
+    // The start of the list at login: all flags false, then "Всё".
+    void Start();
+    // For the user account: the grid changes no data at all.
+    void setReadOnly();
+
+private:
+    bool& flag(int index);
+    void classItemClick(int index);
+
+    TMainDM& m_dm;
+};
+
+} // namespace tarvela

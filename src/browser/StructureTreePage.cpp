@@ -1,0 +1,289 @@
+#include "browser/StructureTreePage.h"
+
+#include "browser/Menus.h"
+#include "browser/StructureTreeModel.h"
+#include "core/Codec.h"
+#include "core/ErrorDisplay.h"
+#include "core/WaitCursor.h"
+#include "data/DataUnit.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTableWidget>
+#include <QTreeView>
+
+namespace tarvela {
+
+namespace {
+
+// Text without the blanks and control characters around it.
+QByteArrayView trimmedBytes(QByteArrayView bytes)
+{
+    qsizetype begin = 0;
+    qsizetype end = bytes.size();
+    while (begin < end && static_cast<unsigned char>(bytes[begin]) <= ' ')
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(bytes[end - 1]) <= ' ')
+        --end;
+    return bytes.sliced(begin, end - begin);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- QueryTreeRows
+
+QueryTreeRows::QueryTreeRows(Dataset& query) : m_query(query)
+{
+    m_query.field(4); // the five columns must be there
+}
+
+bool QueryTreeRows::atEnd() const
+{
+    return m_query.eof();
+}
+
+qint32 QueryTreeRows::parentId() const
+{
+    const char* row = m_query.rowBuffer(m_query.currentRow());
+    const MessageLayout& layout = m_query.layout();
+    return layout.isNull(row, 4) ? 0 : qint32(layout.readInteger(row, 4));
+}
+
+QString QueryTreeRows::classWord(const char* row) const
+{
+    const QByteArrayView bytes = trimmedBytes(m_query.layout().readBytes(row, 1));
+    for (const auto& [raw, text] : std::as_const(m_classes))
+        if (raw == bytes)
+            return text;
+    QString text = cp1251::decode(bytes);
+    if (m_classes.size() < 16)
+        m_classes.append({bytes.toByteArray(), text});
+    return text;
+}
+
+TData QueryTreeRows::record() const
+{
+    const char* row = m_query.rowBuffer(m_query.currentRow());
+    const MessageLayout& layout = m_query.layout();
+    TData data;
+    data.ID = layout.isNull(row, 0) ? 0 : qint32(layout.readInteger(row, 0));
+    if (!layout.isNull(row, 1))
+        data.Class = MessageLayout::isText(layout.column(1)) ? classWord(row) : m_query.field(1).asString().trimmed();
+    if (!layout.isNull(row, 2))
+        data.Name = MessageLayout::isText(layout.column(2)) ? cp1251::decode(trimmedBytes(layout.readBytes(row, 2)))
+                                                            : m_query.field(2).asString().trimmed();
+    data.Quantity = layout.isNull(row, 3) ? 0 : qint32(layout.readInteger(row, 3));
+    return data;
+}
+
+void QueryTreeRows::next()
+{
+    m_query.next();
+}
+
+// ---------------------------------------------------------------- StructureTreePage
+
+StructureTreePage::StructureTreePage(QTableWidget* detail, TMainDM& dm, QObject* parent)
+    : QObject(parent), StructureSG(detail), m_dm(dm)
+{
+    StructureTV = new QTreeView;
+    StructureTV->setObjectName(QStringLiteral("StructureTV"));
+    model = new StructureTreeModel(this);
+    StructureTV->setModel(model);
+    StructureTV->setHeaderHidden(true);
+    StructureTV->setIndentation(19);
+    StructureTV->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StructureTV->setUniformRowHeights(true);
+    StructureTV->setSelectionMode(QAbstractItemView::SingleSelection);
+    StructureTV->setEnabled(false);
+    StructureTV->viewport()->installEventFilter(this);
+
+    TreePM = new QMenu(StructureTV);
+    TreePM->setObjectName(QStringLiteral("TreePM"));
+    Tree_ShowMenu = TreePM->addMenu(QStringLiteral("Показывать"));
+    Tree_ModeMenu = TreePM->addMenu(QStringLiteral("Режим"));
+    Tree_QuantityMenu = TreePM->addMenu(QStringLiteral("Количество"));
+    Tree_ShowMI = Tree_ShowMenu->menuAction();
+    Tree_ModeMI = Tree_ModeMenu->menuAction();
+    Tree_QuantityMI = Tree_QuantityMenu->menuAction();
+    const QList<QAction*> show =
+        addCheckItems(Tree_ShowMenu, {QStringLiteral("ID"), QStringLiteral("Класс"), QStringLiteral("Название"),
+                                      QStringLiteral("Количество")});
+    Tree_ShowIDMI = show[0];
+    Tree_ShowClassMI = show[1];
+    Tree_ShowNameMI = show[2];
+    Tree_ShowQuantityMI = show[3];
+    const QList<QAction*> mode =
+        addRadioGroup(Tree_ModeMenu, {QStringLiteral("До материалов"), QStringLiteral("До деталей")});
+    Tree_ModeMaterialsMI = mode[0];
+    Tree_ModeComponentsMI = mode[1];
+    const QList<QAction*> quantity =
+        addRadioGroup(Tree_QuantityMenu, {QStringLiteral("Абсолютное"), QStringLiteral("Относительное")});
+    Tree_QuantityAbsoluteMI = quantity[0];
+    Tree_QuantityRelativeMI = quantity[1];
+
+    const std::pair<QAction*, void (StructureTreePage::*)()> handlers[] = {
+        {Tree_ShowIDMI, &StructureTreePage::Tree_ShowIDMIClick},
+        {Tree_ShowClassMI, &StructureTreePage::Tree_ShowClassMIClick},
+        {Tree_ShowNameMI, &StructureTreePage::Tree_ShowNameMIClick},
+        {Tree_ShowQuantityMI, &StructureTreePage::Tree_ShowQuantityMIClick},
+        {Tree_ModeMaterialsMI, &StructureTreePage::Tree_ModeMaterialsMIClick},
+        {Tree_ModeComponentsMI, &StructureTreePage::Tree_ModeComponentsMIClick},
+        {Tree_QuantityAbsoluteMI, &StructureTreePage::Tree_QuantityAbsoluteMIClick},
+        {Tree_QuantityRelativeMI, &StructureTreePage::Tree_QuantityRelativeMIClick},
+    };
+    for (const auto& [action, handler] : handlers)
+        connect(action, &QAction::triggered, this, guard(this, handler));
+
+    StructureTV->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(StructureTV, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { TreePM->popup(StructureTV->viewport()->mapToGlobal(at)); });
+
+    m_dm.setStructureTreeRebuild([this] { RebuildStructureTree(); });
+}
+
+CaptionFields StructureTreePage::captionFields() const
+{
+    return {Tree_ShowIDMI->isChecked(), Tree_ShowClassMI->isChecked(), Tree_ShowNameMI->isChecked(),
+            Tree_ShowQuantityMI->isChecked()};
+}
+
+QString StructureTreePage::FormatNodeCaption(const TData& data) const
+{
+    return tarvela::FormatNodeCaption(data, captionFields());
+}
+
+void StructureTreePage::RebuildStructureTree()
+{
+    ++m_rebuilds;
+    WaitCursor wait;
+    Query& q = *m_dm.StructureTreeQ;
+    q.close();
+
+    Table& mechanisms = *m_dm.MechanismT;
+    if (!mechanisms.isActive() || !mechanisms.hasCurrentRow() || m_dm.MechanismTID->isNull()) {
+        model->clear();
+        clearDetail();
+        return;
+    }
+    const qint32 id = m_dm.MechanismTID->asInteger();
+    q.param(0).setAsInteger(id);
+    q.param(1).setAsInteger(1);
+    if (Tree_QuantityAbsoluteMI->isChecked())
+        q.param(2).setAsString(QStringLiteral("T"));
+    if (Tree_QuantityRelativeMI->isChecked())
+        q.param(2).setAsString(QStringLiteral("F"));
+    if (Tree_ModeMaterialsMI->isChecked())
+        q.param(3).setAsString(QStringLiteral("T"));
+    if (Tree_ModeComponentsMI->isChecked())
+        q.param(3).setAsString(QStringLiteral("F"));
+    q.open();
+    q.first();
+
+    const TData root{id, m_dm.MechanismTClass->asString().trimmed(), m_dm.MechanismTName->asString().trimmed(), 1};
+    StructureTV->setEnabled(true);
+    StructureTree tree;
+    const int rootNode = tree.addNode(-1, root);
+    QueryTreeRows rows(q);
+    auto show = [&] {
+        tree.finish();
+        model->setTree(std::move(tree), captionFields());
+        StructureTV->expandAll();
+    };
+    try {
+        AddTreeChildren(tree, rootNode, id, rows);
+    } catch (...) {
+        show(); // what was read before the failure
+        throw;
+    }
+    show();
+    showDetail(root);
+}
+
+void StructureTreePage::showDetail(const TData& data)
+{
+    setDetail({QString::number(data.ID), data.Class, data.Name, QString::number(data.Quantity)});
+}
+
+void StructureTreePage::clearDetail()
+{
+    setDetail({QString(), QString(), QString(), QString()});
+}
+
+void StructureTreePage::setDetail(const std::array<QString, 4>& values)
+{
+    for (int column = 0; column < 4; ++column) {
+        if (QTableWidgetItem* item = StructureSG->item(1, column))
+            item->setText(values[std::size_t(column)]);
+        else
+            StructureSG->setItem(1, column, new QTableWidgetItem(values[std::size_t(column)]));
+    }
+}
+
+void StructureTreePage::StructureTVClick()
+{
+    if (const TData* data = model->record(StructureTV->currentIndex()))
+        showDetail(*data);
+}
+
+bool StructureTreePage::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only a click fills the detail row; moving with the keyboard does not.
+    if (watched == StructureTV->viewport() && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        runGuarded([this] { StructureTVClick(); });
+    return QObject::eventFilter(watched, event);
+}
+
+void StructureTreePage::Tree_ShowIDMIClick()
+{
+    RebuildStructureTree();
+}
+
+void StructureTreePage::Tree_ShowClassMIClick()
+{
+    RebuildStructureTree();
+}
+
+void StructureTreePage::Tree_ShowNameMIClick()
+{
+    RebuildStructureTree();
+}
+
+void StructureTreePage::Tree_ShowQuantityMIClick()
+{
+    RebuildStructureTree();
+}
+
+void StructureTreePage::Tree_ModeMaterialsMIClick()
+{
+    RebuildStructureTree();
+}
+
+void StructureTreePage::Tree_ModeComponentsMIClick()
+{
+    RebuildStructureTree();
+}
+
+void StructureTreePage::Tree_QuantityAbsoluteMIClick()
+{
+    RebuildStructureTree();
+}
+
+void StructureTreePage::Tree_QuantityRelativeMIClick()
+{
+    RebuildStructureTree();
+}
+
+void StructureTreePage::Start()
+{
+    Tree_ShowNameMI->trigger();
+    Tree_ShowQuantityMI->trigger();
+    Tree_ModeMaterialsMI->trigger();
+    Tree_QuantityAbsoluteMI->trigger();
+}
+
+} // namespace tarvela

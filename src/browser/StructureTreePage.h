@@ -1,0 +1,97 @@
+#pragma once
+
+#include "browser/StructureTree.h"
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+
+class QAction;
+class QMenu;
+class QTableWidget;
+class QTreeView;
+class QWidget;
+
+namespace tarvela {
+
+class Dataset;
+class StructureTreeModel;
+class TMainDM;
+
+// Reads the rows of the open tree query by position for the tree builder.
+class QueryTreeRows : public TreeRowSource
+{
+public:
+    explicit QueryTreeRows(Dataset& query);
+    bool atEnd() const override;
+    qint32 parentId() const override;
+    TData record() const override;
+    void next() override;
+
+private:
+    QString classWord(const char* row) const;
+    Dataset& m_query;
+    mutable QList<std::pair<QByteArray, QString>> m_classes; // the few class words, decoded once
+};
+
+// The structure tree on page TreeTS: the tree view, its popup menu of options
+// (the marks of the items are the options), and the detail row StructureSG.
+class StructureTreePage : public QObject
+{
+    Q_OBJECT
+
+public:
+    StructureTreePage(QTableWidget* StructureSG, TMainDM& dm, QObject* parent = nullptr);
+
+    QTreeView* StructureTV;
+    StructureTreeModel* model;
+    QTableWidget* StructureSG;
+    QMenu* TreePM;
+    QMenu* Tree_ShowMenu;
+    QMenu* Tree_ModeMenu;
+    QMenu* Tree_QuantityMenu;
+    QAction* Tree_ShowMI;
+    QAction* Tree_ModeMI;
+    QAction* Tree_QuantityMI;
+    QAction* Tree_ShowIDMI;
+    QAction* Tree_ShowClassMI;
+    QAction* Tree_ShowNameMI;
+    QAction* Tree_ShowQuantityMI;
+    QAction* Tree_ModeMaterialsMI;
+    QAction* Tree_ModeComponentsMI;
+    QAction* Tree_QuantityAbsoluteMI;
+    QAction* Tree_QuantityRelativeMI;
+
+    CaptionFields captionFields() const;
+    QString FormatNodeCaption(const TData& data) const;
+    void RebuildStructureTree();
+    void StructureTVClick();
+
+    void Tree_ShowIDMIClick();
+    void Tree_ShowClassMIClick();
+    void Tree_ShowNameMIClick();
+    void Tree_ShowQuantityMIClick();
+    void Tree_ModeMaterialsMIClick();
+    void Tree_ModeComponentsMIClick();
+    void Tree_QuantityAbsoluteMIClick();
+    void Tree_QuantityRelativeMIClick();
+
+    // The start of the tree at login.
+    void Start();
+    // Rebuilds so far (for diagnostics and tests).
+    int rebuildCount() const { return m_rebuilds; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showDetail(const TData& data);
+    void clearDetail();
+    void setDetail(const std::array<QString, 4>& values);
+
+    TMainDM& m_dm;
+    int m_rebuilds = 0;
+};
+
+} // namespace tarvela

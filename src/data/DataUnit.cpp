@@ -1,0 +1,92 @@
+#include "data/DataUnit.h"
+
+#include "core/ErrorDisplay.h"
+#include "settings/SettingsFile.h"
+
+namespace tarvela {
+
+QString connectionSettingsFileName()
+{
+    return QStringLiteral("database.ini");
+}
+
+TMainDM::TMainDM(const QString& clientLibrary, QObject* parent) : QObject(parent)
+{
+    FbClient::load(clientLibrary);
+
+    MechanismDSrc = std::make_unique<DataSource>(QStringLiteral("MechanismDSrc"));
+
+    TarvelaDB = std::make_unique<Connection>(QStringLiteral("TarvelaDB"));
+    TarvelaDB->setDatabaseName(QStringLiteral("database\\Tarvela.gdb"));
+    TarvelaDB->setBeforeConnect([this] { loadConnectionSettings(); });
+
+    TarvelaTr = std::make_unique<Transaction>(QStringLiteral("TarvelaTr"), *TarvelaDB);
+
+    MechanismT = std::make_unique<Table>(QStringLiteral("MechanismT"), *TarvelaDB);
+    MechanismT->setTableName(QStringLiteral("TMECHANISM"));
+    MechanismT->setFiltered(true);
+    MechanismTID = &MechanismT->addField(QStringLiteral("ID"), FieldType::Integer);
+    MechanismTID->setRequired(true);
+    MechanismTClass = &MechanismT->addField(QStringLiteral("Class"), FieldType::Text, 20);
+    MechanismTClass->setVisible(false);
+    MechanismTName = &MechanismT->addField(QStringLiteral("Name"), FieldType::Text, 80);
+    MechanismTName->setDisplayLabel(QStringLiteral("Название"));
+    MechanismDSrc->setDataset(MechanismT.get());
+
+    StructureDSrc = std::make_unique<DataSource>(QStringLiteral("StructureDSrc"));
+    StructureQ = std::make_unique<Query>(QStringLiteral("StructureQ"), *TarvelaDB);
+    StructureQID = &StructureQ->addField(QStringLiteral("ID"), FieldType::Integer);
+    StructureQClass = &StructureQ->addField(QStringLiteral("Class"), FieldType::Text, 20);
+    StructureQName = &StructureQ->addField(QStringLiteral("Name"), FieldType::Text, 80);
+    StructureQQuantity = &StructureQ->addField(QStringLiteral("Quantity"), FieldType::Integer);
+    StructureQ->setMasterSource(MechanismDSrc.get());
+    StructureQ->setAfterClose([this](Dataset& dataset) { StructureQAfterClose(dataset); });
+    StructureDSrc->setDataset(StructureQ.get());
+
+    AccountQ = std::make_unique<Query>(QStringLiteral("AccountQ"), *TarvelaDB);
+    AccountQ->addSql(QStringLiteral("select * from TAccount where (Login = :Login) AND (PWord = :PWord)"));
+
+    StructureTreeQ = std::make_unique<Query>(QStringLiteral("StructureTreeQ"), *TarvelaDB);
+    StructureTreeQ->addSql(QStringLiteral("select * from GetStructure_AsFull_MTA(:Mechanism_ID, :Multiply, "
+                                          ":IsFollowMultiply, :IsTillMaterials)"));
+
+    StatRegisteredQ = std::make_unique<Query>(QStringLiteral("StatRegisteredQ"), *TarvelaDB);
+    StatRegisteredQ->addSql(QStringLiteral("select * from GetStatistics_AsRegistered"));
+}
+
+TMainDM::~TMainDM()
+{
+    // Reverse creation order: the datasets go first (without after-close
+    // notifications), then the transaction commits, then the connection closes.
+    StatRegisteredQ.reset();
+    StructureTreeQ.reset();
+    AccountQ.reset();
+    StructureQ.reset();
+    StructureDSrc.reset();
+    MechanismT.reset();
+    const std::optional<QString> commitError = TarvelaTr->end(false);
+    TarvelaTr.reset();
+    TarvelaDB.reset();
+    MechanismDSrc.reset();
+    // A failed commit loses the run's changes: say so rather than end silently.
+    if (commitError)
+        showError(*commitError);
+}
+
+void TMainDM::StructureQAfterClose(Dataset&)
+{
+    if (m_rebuildTree)
+        m_rebuildTree();
+}
+
+void TMainDM::loadConnectionSettings()
+{
+    const SettingsFile settings = SettingsFile::open(connectionSettingsFileName());
+    const QString section = QStringLiteral("Connection");
+    TarvelaDB->setDatabaseName(
+        settings.ReadText(section, QStringLiteral("Database"), QStringLiteral("database\\Tarvela.gdb")));
+    TarvelaDB->setUserName(settings.ReadText(section, QStringLiteral("User"), QString()));
+    TarvelaDB->setPassword(settings.ReadText(section, QStringLiteral("Password"), QString()));
+}
+
+} // namespace tarvela

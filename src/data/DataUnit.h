@@ -1,0 +1,65 @@
+#pragma once
+
+#include "data/Connection.h"
+#include "data/DataSource.h"
+#include "data/FbClient.h"
+#include "data/Query.h"
+#include "data/Table.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+namespace tarvela {
+
+// Where the connection's settings live: database.ini in the working directory.
+QString connectionSettingsFileName();
+
+// The data module: the one connection, the one transaction, the mechanism table
+// and the queries, and the data sources through which the windows reach them.
+class TMainDM : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Loads the database client library; throws Error with the missing-library
+    // message when it cannot be loaded. Connects nothing.
+    explicit TMainDM(const QString& clientLibrary = FbClient::defaultLibraryName(), QObject* parent = nullptr);
+    // Destroys the datasets, commits the transaction (a failed commit is rolled
+    // back and its message shown) and closes the connection.
+    ~TMainDM() override;
+
+    // Components, in creation order.
+    std::unique_ptr<DataSource> MechanismDSrc;
+    std::unique_ptr<Connection> TarvelaDB;
+    std::unique_ptr<Transaction> TarvelaTr;
+    std::unique_ptr<Table> MechanismT;
+    std::unique_ptr<DataSource> StructureDSrc;
+    std::unique_ptr<Query> StructureQ;
+    std::unique_ptr<Query> AccountQ;
+    std::unique_ptr<Query> StructureTreeQ;
+    std::unique_ptr<Query> StatRegisteredQ;
+
+    // Field objects.
+    Field* MechanismTID = nullptr;
+    Field* MechanismTClass = nullptr;
+    Field* MechanismTName = nullptr;
+    Field* StructureQID = nullptr;
+    Field* StructureQClass = nullptr;
+    Field* StructureQName = nullptr;
+    Field* StructureQQuantity = nullptr;
+
+    // The after-close handler of StructureQ: rebuilds the structure tree.
+    void StructureQAfterClose(Dataset& dataset);
+    // The tree rebuild that StructureQAfterClose calls; set by the main window.
+    void setStructureTreeRebuild(std::function<void()> rebuild) { m_rebuildTree = std::move(rebuild); }
+
+    // Reads database.ini into the connection; runs before every connect.
+    void loadConnectionSettings();
+
+private:
+    std::function<void()> m_rebuildTree;
+};
+
+} // namespace tarvela

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace tarvela {
+
+// Modal results of the login dialog besides OK (1) and Cancel (2).
+inline constexpr int mrAdminLogin = 11;
+inline constexpr int mrUserLogin = 12;
+
+struct Account
+{
+    QString displayText; // also the login name sent to the database
+    int result;
+    QString firstLine;
+    QString secondLine;
+};
+// The two fixed accounts, administrator first.
+const Account& account(int index);
+inline constexpr int AccountCount = 2;
+
+// The login dialog: pick one of the two accounts, see its picture and lines,
+// type the password; only Enter in the password box logs in.
+class TLoginForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TLoginForm(QWidget* parent = nullptr);
+
+    QGroupBox* AccountGB;
+    QLabel* Image01;
+    QComboBox* AccountCB;
+    QLabel* Label01;
+    QLabel* Label02;
+    QLabel* Label03;
+    QLineEdit* PasswordE;
+    QToolButton* OKB;
+
+    // Built once, when the dialog is created: folder and file name joined as they stand.
+    QString AdminPicture;
+    QString UserPicture;
+
+    void FormCreate();
+    void FormShow();
+    void AccountCBSelect();
+    void OKBClick();
+    void ShowAccountProfile(int index);
+
+    // Escape and the close box give Cancel.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+} // namespace tarvela
