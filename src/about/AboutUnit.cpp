@@ -215,7 +215,8 @@ void TAboutForm::setVisible(bool visible)
     if (visible && !isVisible()) {
         // Centred on the desktop, not over the window that opened it.
         if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
-            setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+            setGeometry(
+                QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
         OKB->setFocus();
     }
     QDialog::setVisible(visible);

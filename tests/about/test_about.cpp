@@ -68,7 +68,8 @@ void TestAbout::controls_data()
     QTest::addColumn<QRect>("geometry");
 
     QTest::newRow("Label01") << u"Label01"_s << QString() << QRect(6, 4, 264, 24);
-    QTest::newRow("Label02") << u"Label02"_s << u"\"Tarvela-C\" (build 12 Nov. 2004)"_s << QRect(106, 32, 163, 13);
+    QTest::newRow("Label02") << u"Label02"_s << u"\"Tarvela-C\" (build 12 Nov. 2004)"_s
+                             << QRect(106, 32, 163, 13);
     QTest::newRow("Label03") << u"Label03"_s << QString() << QRect(106, 60, 163, 13);
     QTest::newRow("Label04") << u"Label04"_s << QString() << QRect(106, 76, 163, 13);
     QTest::newRow("MailLabel") << u"MailLabel"_s << QString() << QRect(106, 92, 163, 13);
@@ -87,10 +88,11 @@ void TestAbout::controls()
 
     TAboutForm form;
     const QHash<QString, QWidget*> controls = {
-        {u"Label01"_s, form.Label01}, {u"Label02"_s, form.Label02},     {u"Label03"_s, form.Label03},
-        {u"Label04"_s, form.Label04}, {u"MailLabel"_s, form.MailLabel}, {u"SiteLabel"_s, form.SiteLabel},
-        {u"Label05"_s, form.Label05}, {u"OKB"_s, form.OKB},             {u"Bevel01"_s, form.Bevel01},
-        {u"LogoI"_s, form.LogoI}};
+        {u"Label01"_s, form.Label01},     {u"Label02"_s, form.Label02},
+        {u"Label03"_s, form.Label03},     {u"Label04"_s, form.Label04},
+        {u"MailLabel"_s, form.MailLabel}, {u"SiteLabel"_s, form.SiteLabel},
+        {u"Label05"_s, form.Label05},     {u"OKB"_s, form.OKB},
+        {u"Bevel01"_s, form.Bevel01},     {u"LogoI"_s, form.LogoI}};
     QWidget* control = controls.value(name);
     QVERIFY(control);
     if (!geometry.isNull())
