@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QApplication>
+
+#include <functional>
+
+namespace tarvela {
+
+class TMainForm;
+
+// The application object: the last safety net for errors that escape an event handler.
+class TApplication : public QApplication
+{
+    Q_OBJECT
+
+public:
+    TApplication(int& argc, char** argv);
+
+    // An exception escaping the delivery of an event goes to the default error
+    // display; the event counts as not handled and the event loop goes on.
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Hooks into start-up, for whoever drives the program from outside (tests).
+struct StartOptions
+{
+    // Runs once every unit exists, right before the main window is shown.
+    std::function<void(TMainForm&)> beforeShow;
+    // Runs when the event loop has ended, before the units are destroyed.
+    std::function<void(TMainForm&)> afterLoop;
+};
+
+// The program: creates the application object and the single instances in their
+// order, shows the main window, runs the event loop and destroys the instances in
+// reverse order. Returns the exit code.
+int runTarvela(int argc, char** argv, const StartOptions& options = {});
+
+} // namespace tarvela

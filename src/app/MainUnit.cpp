@@ -1,0 +1,338 @@
+#include "app/MainUnit.h"
+
+#include "about/AboutUnit.h"
+#include "app/ToolbarPictures.h"
+#include "core/ErrorDisplay.h"
+#include "core/Messages.h"
+#include "settings/SettingsFile.h"
+#include "tips/TipUnit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tarvela {
+
+namespace {
+
+constexpr int clientWidth = 648;
+constexpr int clientHeight = 386;
+constexpr int buttonHeight = 38;
+constexpr int statusHeight = 20;
+constexpr int gridRowHeight = 16;
+
+// A display-only grid must stay legible: its disabled look is its normal look.
+void keepNormalLook(QWidget* widget)
+{
+    QPalette palette = widget->palette();
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::Base, QPalette::Window,
+                                     QPalette::Button, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+QStringList structureGridHeaders()
+{
+    return {u"ID"_s, u"Класс"_s, u"Название"_s, u"Кол-во"_s};
+}
+
+QList<int> structureGridWidths()
+{
+    return {32, 58, 189, 46};
+}
+
+TMainForm::TMainForm(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(u"MainForm"_s);
+    setWindowTitle(u"Zorv - \"Tarvela-C\""_s);
+    setFixedSize(clientWidth, clientHeight);
+
+    ToolbarOnIL = pictures::toolbarOn();
+    ToolbarOffIL = pictures::toolbarOff();
+    InfoIL = pictures::infoMenu();
+
+    MainTB = new QToolBar(this);
+    MainTB->setObjectName(u"MainTB"_s);
+    MainTB->setMovable(false);
+    MainTB->setFloatable(false);
+    MainTB->setIconSize(QSize(32, 32));
+    MainTB->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    MainTB->setContentsMargins(0, 0, 0, 0);
+    MainTB->setGeometry(0, 0, clientWidth, buttonHeight);
+
+    LoginB = addToolButton(u"Вход"_s, 0);
+    LoginB->setToolTip(u"Вход в систему"_s);
+    StatB = addToolButton(u"Статистика"_s, 1);
+    // Usable only after login; also when the first show fails before it gets to disable it.
+    StatB->setEnabled(false);
+    InfoB = addToolButton(u" Инфо"_s, 2);
+    InfoB->setToolTip(u"О Zorv - \"Tarvela\""_s);
+
+    InfoPM = new QMenu(this);
+    InfoPM->setObjectName(u"InfoPM"_s);
+    TipMI = InfoPM->addAction(QIcon(InfoIL.at(0)), u"Совет дня..."_s);
+    TipMI->setObjectName(u"TipMI"_s);
+    N1 = InfoPM->addSeparator();
+    N1->setObjectName(u"N1"_s);
+    AboutMI = InfoPM->addAction(QIcon(InfoIL.at(1)), u"О программе..."_s);
+    AboutMI->setObjectName(u"AboutMI"_s);
+    InfoB->setMenu(InfoPM);
+    InfoB->setPopupMode(QToolButton::InstantPopup);
+
+    MechanismGB = new QGroupBox(u"Механизмы"_s, this);
+    MechanismGB->setObjectName(u"MechanismGB"_s);
+    MechanismGB->setGeometry(4, 42, 297, 321);
+    MechanismGB->hide();
+
+    StructurePC = new QTabWidget(this);
+    StructurePC->setObjectName(u"StructurePC"_s);
+    StructurePC->setGeometry(306, 36, 340, 328);
+    TableTS = new QWidget;
+    TableTS->setObjectName(u"TableTS"_s);
+    TreeTS = new QWidget;
+    TreeTS->setObjectName(u"TreeTS"_s);
+    StructurePC->addTab(TableTS, u"Состав в виде таблицы"_s);
+    StructurePC->addTab(TreeTS, u"Состав в виде дерева"_s);
+    StructurePC->setCurrentWidget(TableTS);
+    StructurePC->hide();
+
+    // The tree page: the tree on top (placed by the browser), the detail panel below.
+    m_treePageLayout = new QVBoxLayout(TreeTS);
+    m_treePageLayout->setContentsMargins(2, 2, 2, 2);
+    m_treePageLayout->setSpacing(2);
+    m_treePageLayout->addStretch(1);
+
+    Str_TreeP = new QFrame(TreeTS);
+    Str_TreeP->setObjectName(u"Str_TreeP"_s);
+    static_cast<QFrame*>(Str_TreeP)->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    auto* panelLayout = new QVBoxLayout(Str_TreeP);
+    panelLayout->setContentsMargins(2, 2, 2, 3);
+    panelLayout->setSpacing(2);
+    Str_TreeLabel = new QLabel(u"Выделенный механизм"_s, Str_TreeP);
+    Str_TreeLabel->setAlignment(Qt::AlignCenter);
+    panelLayout->addWidget(Str_TreeLabel);
+
+    StructureSG = new QTableWidget(2, 4, Str_TreeP);
+    StructureSG->setObjectName(u"StructureSG"_s);
+    StructureSG->horizontalHeader()->hide();
+    StructureSG->verticalHeader()->hide();
+    StructureSG->horizontalHeader()->setMinimumSectionSize(1);
+    StructureSG->verticalHeader()->setMinimumSectionSize(1);
+    StructureSG->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    StructureSG->verticalHeader()->setDefaultSectionSize(gridRowHeight);
+    StructureSG->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    StructureSG->setFrameShape(QFrame::NoFrame);
+    StructureSG->setShowGrid(true);
+    StructureSG->setWordWrap(false);
+    StructureSG->setTextElideMode(Qt::ElideNone);
+    StructureSG->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StructureSG->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StructureSG->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StructureSG->setSelectionMode(QAbstractItemView::NoSelection);
+    StructureSG->setFocusPolicy(Qt::NoFocus);
+    int gridWidth = 0;
+    for (int width : structureGridWidths())
+        gridWidth += width;
+    StructureSG->setFixedSize(gridWidth, 2 * gridRowHeight);
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            auto* item = new QTableWidgetItem;
+            item->setFlags(Qt::ItemIsEnabled);
+            // Row 0 is the header row and looks like one.
+            if (row == 0)
+                item->setBackground(StructureSG->palette().brush(QPalette::Button));
+            StructureSG->setItem(row, column, item);
+        }
+    }
+    keepNormalLook(StructureSG);
+    StructureSG->setEnabled(false);
+    panelLayout->addWidget(StructureSG, 0, Qt::AlignHCenter);
+    m_treePageLayout->addWidget(Str_TreeP);
+
+    MainSB = new QStatusBar(this);
+    MainSB->setObjectName(u"MainSB"_s);
+    MainSB->setSizeGripEnabled(false);
+    MainSB->setGeometry(0, clientHeight - statusHeight, clientWidth, statusHeight);
+    m_statusPanel = new QLabel(MainSB);
+    MainSB->addPermanentWidget(m_statusPanel, 1);
+
+    connect(LoginB, &QToolButton::clicked, this, guard(this, &TMainForm::LoginBClick));
+    connect(StatB, &QToolButton::clicked, this, guard(this, &TMainForm::StatBClick));
+    connect(TipMI, &QAction::triggered, this, guard(this, &TMainForm::TipMIClick));
+    connect(AboutMI, &QAction::triggered, this, guard(this, &TMainForm::AboutMIClick));
+
+    // Key preview: the application passes every key press through this window first.
+    qApp->installEventFilter(this);
+}
+
+TMainForm::~TMainForm() = default;
+
+QToolButton* TMainForm::addToolButton(const QString& caption, int picture)
+{
+    auto* button = new QToolButton(MainTB);
+    button->setText(caption);
+    button->setIcon(pictures::twoLookIcon(ToolbarOnIL.at(picture), ToolbarOffIL.at(picture)));
+    button->setIconSize(QSize(32, 32));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedHeight(buttonHeight);
+    MainTB->addWidget(button);
+    return button;
+}
+
+void TMainForm::setUnits(const Units& units)
+{
+    m_units = units;
+}
+
+QString TMainForm::statusText() const
+{
+    return m_statusPanel->text();
+}
+
+void TMainForm::setStatusText(const QString& text)
+{
+    m_statusPanel->setText(text);
+}
+
+void TMainForm::placeStructureTree(QWidget* tree)
+{
+    // The stretch that held the place goes; the tree takes the room.
+    if (QLayoutItem* item = m_treePageLayout->itemAt(0); item && item->spacerItem()) {
+        m_treePageLayout->removeItem(item);
+        delete item;
+    }
+    m_treePageLayout->insertWidget(0, tree, 1);
+}
+
+void TMainForm::setVisible(bool visible)
+{
+    if (visible && !m_firstShowDone) {
+        m_firstShowDone = true;
+        const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        if (screen)
+            setGeometry(
+                QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+        // A failing step stops the first show; the window is shown all the same.
+        runGuarded([this] { FormShow(); });
+    }
+    QWidget::setVisible(visible);
+}
+
+void TMainForm::FormShow()
+{
+    bool autoShow = false;
+    {
+        const SettingsFile settings = SettingsFile::open(configFileName());
+        autoShow = settings.ReadFlag(u"Tips"_s, u"IsAutoShow"_s, false);
+    }
+    if (autoShow && m_units.tipForm)
+        m_units.tipForm->exec();
+    StatB->setEnabled(false);
+    setStatusText(u"Ожидание входа в систему..."_s);
+    const QStringList headers = structureGridHeaders();
+    const QList<int> widths = structureGridWidths();
+    for (int column = 0; column < 4; ++column) {
+        StructureSG->item(0, column)->setText(headers.at(column));
+        StructureSG->setColumnWidth(column, widths.at(column));
+    }
+}
+
+void TMainForm::LoginBClick()
+{
+    Q_EMIT loginInvoked();
+    // filled by the login command
+}
+
+void TMainForm::StatBClick()
+{
+    Q_EMIT statisticsInvoked();
+    // filled by the statistics command
+}
+
+void TMainForm::TipMIClick()
+{
+    if (m_units.tipForm)
+        m_units.tipForm->exec();
+}
+
+void TMainForm::AboutMIClick()
+{
+    if (m_units.aboutForm)
+        m_units.aboutForm->exec();
+}
+
+void TMainForm::FormKeyDown(int key)
+{
+    switch (key) {
+    case Qt::Key_F1:
+        if (InfoB->isEnabled())
+            AboutMI->trigger();
+        break;
+    case Qt::Key_F3:
+        if (LoginB->isEnabled())
+            LoginB->click();
+        break;
+    default:
+        break;
+    }
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->window() == this) {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            // A key that the focused widget does not take is offered to its parents
+            // as the same event; act on its first delivery only.
+            const bool travelling = key == m_previewedKey && key->timestamp() == m_previewedTime &&
+                                    m_previewedAt && widget != m_previewedAt &&
+                                    widget->isAncestorOf(m_previewedAt);
+            m_previewedKey = key;
+            m_previewedTime = key->timestamp();
+            m_previewedAt = widget;
+            if (!travelling)
+                runGuarded([&] { FormKeyDown(key->key()); });
+        }
+    }
+    // The key goes on to the widget it was meant for.
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TMainForm::FormCloseQuery()
+{
+    return confirmYesNo(this, u"Вы действительно хотите завершить работу?"_s);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    bool canClose = false;
+    runGuarded([&] { canClose = FormCloseQuery(); });
+    if (canClose)
+        event->accept();
+    else
+        event->ignore();
+}
+
+} // namespace tarvela

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QAction;
+class QCloseEvent;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QTabWidget;
+class QTableWidget;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+
+namespace tarvela {
+
+class TTipForm;
+class TAboutForm;
+
+// The main window: toolbar, the two browser areas (hidden until login), status bar.
+// It sees key presses meant for any of its widgets before they do (F1, F3), and
+// asks before it closes.
+class TMainForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The other single instances the window works with; created after it at start-up.
+    struct Units
+    {
+        TTipForm* tipForm = nullptr;
+        TAboutForm* aboutForm = nullptr;
+        // TLoginForm* loginForm, TMainDM* mainDM, TStatForm* statForm join here.
+    };
+
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    void setUnits(const Units& units);
+    const Units& units() const { return m_units; }
+
+    // The one panel of MainSB.
+    QString statusText() const;
+    void setStatusText(const QString& text);
+
+    // Puts the structure tree into the upper part of TreeTS, above Str_TreeP.
+    void placeStructureTree(QWidget* tree);
+
+    // The first show runs once, before the window becomes visible.
+    void setVisible(bool visible) override;
+
+    // Commands and event handlers.
+    void LoginBClick();
+    void StatBClick();
+    void TipMIClick();
+    void AboutMIClick();
+    void FormShow();
+    bool FormCloseQuery();
+    void FormKeyDown(int key);
+
+    QToolBar* MainTB;
+    QToolButton* LoginB;
+    QToolButton* StatB;
+    QToolButton* InfoB;
+    QMenu* InfoPM;
+    QAction* TipMI;
+    QAction* N1;
+    QAction* AboutMI;
+    QList<QPixmap> ToolbarOnIL;
+    QList<QPixmap> ToolbarOffIL;
+    QList<QPixmap> InfoIL;
+
+    QGroupBox* MechanismGB;
+    QTabWidget* StructurePC;
+    QWidget* TableTS;
+    QWidget* TreeTS;
+    QWidget* Str_TreeP;
+    QLabel* Str_TreeLabel;
+    QTableWidget* StructureSG;
+
+    QStatusBar* MainSB;
+
+Q_SIGNALS:
+    // Emitted as the login and statistics commands start.
+    void loginInvoked();
+    void statisticsInvoked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QToolButton* addToolButton(const QString& caption, int picture);
+
+    Units m_units;
+    bool m_firstShowDone = false;
+    QLabel* m_statusPanel;
+    QVBoxLayout* m_treePageLayout;
+    // The key press last seen, and where: an unwanted key travels up the parents.
+    const QKeyEvent* m_previewedKey = nullptr;
+    quint64 m_previewedTime = 0;
+    QPointer<QWidget> m_previewedAt;
+};
+
+// The texts and widths of the header row of StructureSG.
+QStringList structureGridHeaders();
+QList<int> structureGridWidths();
+
+} // namespace tarvela
