@@ -2,10 +2,16 @@
 
 #include "about/AboutUnit.h"
 #include "app/MainUnit.h"
+#include "core/Error.h"
 #include "core/ErrorDisplay.h"
+#include "data/DataUnit.h"
+#include "login/LoginUnit.h"
+#include "stats/ChartBinding.h"
+#include "stats/StatUnit.h"
 #include "tips/TipUnit.h"
 
 #include <QIcon>
+#include <QMessageBox>
 
 #include <memory>
 
@@ -35,15 +41,29 @@ int runTarvela(int argc, char** argv, const StartOptions& options)
     // The single instances, in this order; each lives until the program ends.
     auto mainForm = std::make_unique<TMainForm>();
     auto tipForm = std::make_unique<TTipForm>(mainForm.get());
-    // LoginForm
+    auto loginForm = std::make_unique<TLoginForm>(mainForm.get());
     auto aboutForm = std::make_unique<TAboutForm>(mainForm.get());
-    // MainDM: when the database client library cannot be loaded, its error is shown
-    // and the program ends here with exit code 1, before any window is shown.
-    // StatForm
+    // When the database client library cannot be loaded, its error is shown and
+    // the program ends here with exit code 1, before any window is shown.
+    std::unique_ptr<TMainDM> mainDM;
+    try {
+        mainDM = std::make_unique<TMainDM>(options.clientLibrary.isEmpty() ? FbClient::defaultLibraryName()
+                                                                          : options.clientLibrary);
+    } catch (const Error& e) {
+        QMessageBox box(QMessageBox::Critical, u"Application Error"_s, e.message(), QMessageBox::Ok);
+        box.setWindowModality(Qt::ApplicationModal);
+        box.exec();
+        return 1;
+    }
+    auto statForm = std::make_unique<TStatForm>(mainForm.get());
+    bindSeries(*statForm->Series1, *mainDM->StatRegisteredQ, u"CLASS"_s, u"NUMBER"_s);
 
     TMainForm::Units units;
     units.tipForm = tipForm.get();
+    units.loginForm = loginForm.get();
     units.aboutForm = aboutForm.get();
+    units.mainDM = mainDM.get();
+    units.statForm = statForm.get();
     mainForm->setUnits(units);
 
     if (options.beforeShow)
@@ -54,10 +74,10 @@ int runTarvela(int argc, char** argv, const StartOptions& options)
         options.afterLoop(*mainForm);
 
     // Reverse order of creation; destroying MainDM commits the transaction.
-    // StatForm
-    // MainDM
+    statForm.reset();
+    mainDM.reset();
     aboutForm.reset();
-    // LoginForm
+    loginForm.reset();
     tipForm.reset();
     mainForm.reset();
     return exitCode;

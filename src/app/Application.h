@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QString>
 
 #include <functional>
 
@@ -24,6 +25,8 @@ public:
 // Hooks into start-up, for whoever drives the program from outside (tests).
 struct StartOptions
 {
+    // The database client library to load; empty: the one of this system.
+    QString clientLibrary;
     // Runs once every unit exists, right before the main window is shown.
     std::function<void(TMainForm&)> beforeShow;
     // Runs when the event loop has ended, before the units are destroyed.

@@ -2,10 +2,21 @@
 
 #include "about/AboutUnit.h"
 #include "app/ToolbarPictures.h"
+#include "browser/MechanismList.h"
+#include "browser/StructureTable.h"
+#include "browser/StructureTreePage.h"
 #include "core/ErrorDisplay.h"
 #include "core/Messages.h"
+#include "core/WaitCursor.h"
+#include "data/DataUnit.h"
+#include "login/LoginUnit.h"
 #include "settings/SettingsFile.h"
+#include "stats/StatUnit.h"
 #include "tips/TipUnit.h"
+
+#include <QComboBox>
+#include <QTreeView>
+#include <QLineEdit>
 
 #include <QAction>
 #include <QApplication>
@@ -203,6 +214,13 @@ QToolButton* TMainForm::addToolButton(const QString& caption, int picture)
 void TMainForm::setUnits(const Units& units)
 {
     m_units = units;
+    if (m_units.mainDM && !mechanismList) {
+        // The grids are bound to the data module's sources; they show nothing until login.
+        mechanismList = new MechanismList(MechanismGB, *m_units.mainDM, this);
+        structureTable = new StructureTable(TableTS, *m_units.mainDM, this);
+        structureTree = new StructureTreePage(StructureSG, *m_units.mainDM, this);
+        placeStructureTree(structureTree->StructureTV);
+    }
 }
 
 QString TMainForm::statusText() const
@@ -261,13 +279,53 @@ void TMainForm::FormShow()
 void TMainForm::LoginBClick()
 {
     Q_EMIT loginInvoked();
-    // filled by the login command
+    TLoginForm& login = *m_units.loginForm;
+    const int result = login.exec();
+    if (result != mrAdminLogin && result != mrUserLogin)
+        return;
+    TMainDM& dm = *m_units.mainDM;
+    const QString accountText = login.AccountCB->currentText();
+    {
+        WaitCursor wait;
+        dm.TarvelaDB->connect();
+        dm.AccountQ->close();
+        dm.AccountQ->param(0).setAsString(accountText);
+        dm.AccountQ->param(1).setAsString(login.PasswordE->text());
+        dm.AccountQ->open();
+    }
+    if (dm.AccountQ->isEmpty()) {
+        dm.TarvelaDB->disconnect();
+        showErrorMessage(this, u"Введён неверный пароль! Вход в Tarvela запрещён!"_s);
+        return;
+    }
+    {
+        WaitCursor wait;
+        dm.MechanismT->open();
+        LoginB->setEnabled(false);
+        StatB->setEnabled(true);
+        setWindowTitle(u"Zorv - \"Tarvela-C\" - ["_s + accountText + u']');
+        setStatusText(u"Работа в режиме чтения..."_s);
+        MechanismGB->show();
+        StructurePC->show();
+        mechanismList->Start();
+        structureTable->Start();
+        structureTree->Start();
+        if (result == mrUserLogin)
+            mechanismList->setReadOnly();
+    }
+    showInformation(this, u"Добро пожаловать в Tarvela, "_s + accountText + u'!');
 }
 
 void TMainForm::StatBClick()
 {
     Q_EMIT statisticsInvoked();
-    // filled by the statistics command
+    TMainDM& dm = *m_units.mainDM;
+    {
+        WaitCursor wait;
+        dm.StatRegisteredQ->close();
+        dm.StatRegisteredQ->open();
+    }
+    m_units.statForm->exec();
 }
 
 void TMainForm::TipMIClick()

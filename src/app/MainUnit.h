@@ -23,6 +23,12 @@ namespace tarvela {
 
 class TTipForm;
 class TAboutForm;
+class TLoginForm;
+class TMainDM;
+class TStatForm;
+class MechanismList;
+class StructureTable;
+class StructureTreePage;
 
 // The main window: toolbar, the two browser areas (hidden until login), status bar.
 // It sees key presses meant for any of its widgets before they do (F1, F3), and
@@ -36,8 +42,10 @@ public:
     struct Units
     {
         TTipForm* tipForm = nullptr;
+        TLoginForm* loginForm = nullptr;
         TAboutForm* aboutForm = nullptr;
-        // TLoginForm* loginForm, TMainDM* mainDM, TStatForm* statForm join here.
+        TMainDM* mainDM = nullptr;
+        TStatForm* statForm = nullptr;
     };
 
     explicit TMainForm(QWidget* parent = nullptr);
@@ -45,6 +53,11 @@ public:
 
     void setUnits(const Units& units);
     const Units& units() const { return m_units; }
+
+    // The browser views, made when the data module is there.
+    MechanismList* mechanismList = nullptr;
+    StructureTable* structureTable = nullptr;
+    StructureTreePage* structureTree = nullptr;
 
     // The one panel of MainSB.
     QString statusText() const;

@@ -1,6 +1,9 @@
 #include "app/Application.h"
+#include "data/FbClient.h"
 
 int main(int argc, char** argv)
 {
-    return tarvela::runTarvela(argc, argv);
+    const int exitCode = tarvela::runTarvela(argc, argv);
+    tarvela::FbClient::shutdownIfLoaded();
+    return exitCode;
 }

@@ -90,6 +90,12 @@ void FbClient::shutdown()
     }
 }
 
+void FbClient::shutdownIfLoaded()
+{
+    if (g_client)
+        g_client->shutdown();
+}
+
 void throwDatabaseError(const Firebird::FbException& e)
 {
     throw DatabaseError(FbClient::get().formatStatus(e.getStatus()));

@@ -38,6 +38,8 @@ public:
 
     // Stops the engine threads; call once at process end after every attachment is closed.
     void shutdown();
+    // The same for a process that may not have loaded the library.
+    static void shutdownIfLoaded();
 
 private:
     FbClient() = default;

@@ -1,5 +1,6 @@
 #include "about/AboutUnit.h"
 #include "app/MainUnit.h"
+#include "login/LoginUnit.h"
 #include "app/ToolbarPictures.h"
 #include "core/ErrorDisplay.h"
 #include "support/ModalWatcher.h"
@@ -46,14 +47,30 @@ void removeConfig()
     QDir().rmdir(u"config.ini"_s);
 }
 
-// The main window with the two dialogs it opens, created in start-up order.
+// A settings file whose account pictures are the shipped ones, so that the
+// login dialog opens without a picture error.
+void writeProfilesConfig()
+{
+    writeConfig("[Profiles]\r\nFolder=" TARVELA_SOURCE_DIR "/assets/profiles/\r\nAdminFile=admin.bmp\r\n"
+                "UserFile=user.jpg\r\n");
+}
+
+// The main window with the dialogs it opens, created in start-up order.
 struct Shell
 {
     TMainForm form;
     TTipForm tip{&form};
+    TLoginForm login{&form};
     TAboutForm about{&form};
 
-    Shell() { form.setUnits({&tip, &about}); }
+    Shell()
+    {
+        TMainForm::Units units;
+        units.tipForm = &tip;
+        units.loginForm = &login;
+        units.aboutForm = &about;
+        form.setUnits(units);
+    }
 
     void showAndWait()
     {
@@ -368,7 +385,9 @@ void TestMainForm::unreadableSettings()
     ModalWatcher watcher;
     TMainForm form;
     TAboutForm about(&form);
-    form.setUnits({nullptr, &about});
+    TMainForm::Units units;
+    units.aboutForm = &about;
+    form.setUnits(units);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
@@ -528,17 +547,21 @@ void TestMainForm::f3RunsLogin()
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(int, runs);
 
+    writeProfilesConfig();
     ModalWatcher watcher;
     Shell shell;
     shell.showAndWait();
     shell.form.LoginB->setEnabled(loginEnabled);
     QSignalSpy login(&shell.form, &TMainForm::loginInvoked);
     QSignalSpy clicked(shell.form.LoginB, &QToolButton::clicked);
+    if (runs)
+        watcher.then(ModalWatcher::pressEscape()); // the login dialog, cancelled
     QTest::keyClick(&shell.form, Qt::Key_F3, modifiers);
     QCOMPARE(login.count(), runs);
     // exactly like a click on the button
     QCOMPARE(clicked.count(), runs);
-    QVERIFY(watcher.seen().isEmpty());
+    QCOMPARE(classNames(watcher), runs ? QStringList{u"tarvela::TLoginForm"_s} : QStringList{});
+    QCOMPARE(watcher.unexpected(), 0);
 }
 
 void TestMainForm::otherKeysDoNothing_data()
@@ -598,6 +621,7 @@ void TestMainForm::menuCommands()
 
 void TestMainForm::statisticsButton()
 {
+    writeProfilesConfig();
     ModalWatcher watcher;
     Shell shell;
     shell.showAndWait();
@@ -605,14 +629,15 @@ void TestMainForm::statisticsButton()
     // disabled before login: a click does nothing
     QTest::mouseClick(shell.form.StatB, Qt::LeftButton);
     QCOMPARE(statistics.count(), 0);
-    shell.form.StatB->setEnabled(true);
-    QTest::mouseClick(shell.form.StatB, Qt::LeftButton);
-    QCOMPARE(statistics.count(), 1);
+    QVERIFY(watcher.seen().isEmpty());
 
+    // the login button shows the login dialog; cancelling it changes nothing
     QSignalSpy login(&shell.form, &TMainForm::loginInvoked);
+    watcher.then(ModalWatcher::pressEscape());
     QTest::mouseClick(shell.form.LoginB, Qt::LeftButton);
     QCOMPARE(login.count(), 1);
-    QVERIFY(watcher.seen().isEmpty());
+    QCOMPARE(classNames(watcher), QStringList{u"tarvela::TLoginForm"_s});
+    QVERIFY(shell.form.LoginB->isEnabled());
 }
 
 void TestMainForm::pictures()
