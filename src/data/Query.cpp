@@ -92,6 +92,10 @@ void Query::textChanged()
     m_statement.reset();
     m_preparedText.clear();
     const ParsedSql parsed = parseParameters(sqlText());
+    // Values are remembered by name, also across a text in between without
+    // them (clear, then add).
+    for (const auto& p : m_params)
+        m_rememberedValues.insert(p->name().toUpper(), p->value());
     std::vector<std::unique_ptr<Param>> params;
     for (const QString& name : parsed.parameters) {
         bool seen = false;
@@ -100,8 +104,7 @@ void Query::textChanged()
         if (seen)
             continue;
         auto param = std::make_unique<Param>(name);
-        if (Param* old = findParam(name))
-            param->setValue(old->value());
+        param->setValue(m_rememberedValues.value(name.toUpper()));
         params.push_back(std::move(param));
     }
     m_params = std::move(params);

@@ -2,6 +2,7 @@
 
 #include "data/Dataset.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <memory>
@@ -79,6 +80,7 @@ private:
     QStringList m_sql;
     std::vector<std::unique_ptr<Param>> m_params;
     QStringList m_placeholders; // parameter name of every "?" in order
+    QHash<QString, QVariant> m_rememberedValues;
     QString m_preparedText;
     std::unique_ptr<Statement> m_statement;
     MessageLayout m_inputLayout;

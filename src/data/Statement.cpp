@@ -45,7 +45,7 @@ MessageLayout::MessageLayout(Firebird::IMessageMetadata* metadata) : m_metadata(
             c.name = QByteArray(m_metadata->getAlias(status.get(), i));
             c.field = QByteArray(m_metadata->getField(status.get(), i));
             c.relation = QByteArray(m_metadata->getRelation(status.get(), i));
-            c.type = m_metadata->getType(status.get(), i);
+            c.type = m_metadata->getType(status.get(), i) & ~1u; // without the nullable bit
             c.subType = m_metadata->getSubType(status.get(), i);
             c.length = m_metadata->getLength(status.get(), i);
             c.scale = m_metadata->getScale(status.get(), i);

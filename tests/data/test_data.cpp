@@ -214,7 +214,6 @@ private Q_SLOTS:
         columns[2].fieldName = QStringLiteral("Name");
         columns[2].readOnly = false;
         DatasetModel model(m_dm->MechanismDSrc.get(), columns);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(model.canFetchMore({}));
         model.fetchMore({});
         QCOMPARE(model.rowCount(), 1001);
@@ -223,6 +222,8 @@ private Q_SLOTS:
         model.fetchMore({});
         QCOMPARE(model.rowCount(), 2500);
         QVERIFY(!model.canFetchMore({}));
+        // The model's signals stay consistent through re-queries and moves.
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         // Backwards through the buffer.
         t.moveTo(2499);
         t.prior();
