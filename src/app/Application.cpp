@@ -32,54 +32,59 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     return handled;
 }
 
+ProgramInstances::ProgramInstances(const QString& clientLibrary)
+{
+    MainForm = std::make_unique<TMainForm>();
+    TipForm = std::make_unique<TTipForm>(MainForm.get());
+    LoginForm = std::make_unique<TLoginForm>(MainForm.get());
+    AboutForm = std::make_unique<TAboutForm>(MainForm.get());
+    MainDM = std::make_unique<TMainDM>(clientLibrary.isEmpty() ? FbClient::defaultLibraryName() : clientLibrary);
+    StatForm = std::make_unique<TStatForm>(MainForm.get());
+    bindSeries(*StatForm->Series1, *MainDM->StatRegisteredQ, u"CLASS"_s, u"NUMBER"_s);
+
+    TMainForm::Units units;
+    units.tipForm = TipForm.get();
+    units.loginForm = LoginForm.get();
+    units.aboutForm = AboutForm.get();
+    units.mainDM = MainDM.get();
+    units.statForm = StatForm.get();
+    MainForm->setUnits(units);
+}
+
+ProgramInstances::~ProgramInstances()
+{
+    StatForm.reset();
+    MainDM.reset();
+    AboutForm.reset();
+    LoginForm.reset();
+    TipForm.reset();
+    MainForm.reset();
+}
+
 int runTarvela(int argc, char** argv, const StartOptions& options)
 {
     TApplication app(argc, argv);
     QCoreApplication::setApplicationName(applicationTitle());
     QApplication::setWindowIcon(QIcon(u":/about/logo.jpg"_s));
 
-    // The single instances, in this order; each lives until the program ends.
-    auto mainForm = std::make_unique<TMainForm>();
-    auto tipForm = std::make_unique<TTipForm>(mainForm.get());
-    auto loginForm = std::make_unique<TLoginForm>(mainForm.get());
-    auto aboutForm = std::make_unique<TAboutForm>(mainForm.get());
-    // When the database client library cannot be loaded, its error is shown and
-    // the program ends here with exit code 1, before any window is shown.
-    std::unique_ptr<TMainDM> mainDM;
+    std::unique_ptr<ProgramInstances> instances;
     try {
-        mainDM = std::make_unique<TMainDM>(options.clientLibrary.isEmpty() ? FbClient::defaultLibraryName()
-                                                                          : options.clientLibrary);
+        instances = std::make_unique<ProgramInstances>(options.clientLibrary);
     } catch (const Error& e) {
+        // Without the database client library the program ends before any window is shown.
         QMessageBox box(QMessageBox::Critical, u"Application Error"_s, e.message(), QMessageBox::Ok);
         box.setWindowModality(Qt::ApplicationModal);
         box.exec();
         return 1;
     }
-    auto statForm = std::make_unique<TStatForm>(mainForm.get());
-    bindSeries(*statForm->Series1, *mainDM->StatRegisteredQ, u"CLASS"_s, u"NUMBER"_s);
-
-    TMainForm::Units units;
-    units.tipForm = tipForm.get();
-    units.loginForm = loginForm.get();
-    units.aboutForm = aboutForm.get();
-    units.mainDM = mainDM.get();
-    units.statForm = statForm.get();
-    mainForm->setUnits(units);
-
+    TMainForm& mainForm = *instances->MainForm;
     if (options.beforeShow)
-        options.beforeShow(*mainForm);
-    mainForm->show();
+        options.beforeShow(mainForm);
+    mainForm.show();
     const int exitCode = app.exec();
     if (options.afterLoop)
-        options.afterLoop(*mainForm);
-
-    // Reverse order of creation; destroying MainDM commits the transaction.
-    statForm.reset();
-    mainDM.reset();
-    aboutForm.reset();
-    loginForm.reset();
-    tipForm.reset();
-    mainForm.reset();
+        options.afterLoop(mainForm);
+    instances.reset();
     return exitCode;
 }
 

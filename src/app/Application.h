@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace tarvela {
 
@@ -20,6 +21,33 @@ public:
     // An exception escaping the delivery of an event goes to the default error
     // display; the event counts as not handled and the event loop goes on.
     bool notify(QObject* receiver, QEvent* event) override;
+};
+
+class TTipForm;
+class TLoginForm;
+class TAboutForm;
+class TMainDM;
+class TStatForm;
+
+// The program's single instances, created in start-up order: MainForm,
+// TipForm, LoginForm, AboutForm, MainDM, StatForm; destroyed in reverse order
+// (destroying MainDM commits the transaction). Creating MainDM loads the
+// database client library: when it cannot be loaded, the constructor throws
+// Error and the windows made before it are destroyed again.
+class ProgramInstances
+{
+public:
+    explicit ProgramInstances(const QString& clientLibrary = {});
+    ~ProgramInstances();
+    ProgramInstances(const ProgramInstances&) = delete;
+    ProgramInstances& operator=(const ProgramInstances&) = delete;
+
+    std::unique_ptr<TMainForm> MainForm;
+    std::unique_ptr<TTipForm> TipForm;
+    std::unique_ptr<TLoginForm> LoginForm;
+    std::unique_ptr<TAboutForm> AboutForm;
+    std::unique_ptr<TMainDM> MainDM;
+    std::unique_ptr<TStatForm> StatForm;
 };
 
 // Hooks into start-up, for whoever drives the program from outside (tests).

@@ -1,0 +1,79 @@
+#include "support/AppHarness.h"
+
+#include "app/MainUnit.h"
+#include "data/DataUnit.h"
+#include "login/LoginUnit.h"
+#include "support/TestDatabase.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+using namespace tarvela;
+
+AppHarness::AppHarness(const TestDatabase& db, const QByteArray& config) : m_oldDir(QDir::currentPath())
+{
+    QDir::setCurrent(m_dir.path());
+    QFile file(QStringLiteral("config.ini"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(config) != config.size())
+        qFatal("cannot write config.ini");
+    file.close();
+    db.writeConnectionSettings(m_dir.path());
+    m_units = std::make_unique<ProgramInstances>();
+}
+
+AppHarness::~AppHarness()
+{
+    m_units.reset();
+    QDir::setCurrent(m_oldDir);
+}
+
+QByteArray AppHarness::profilesConfig()
+{
+    return "[Tips]\r\nIsAutoShow=0\r\n\r\n[Profiles]\r\nFolder=" TARVELA_TEST_SOURCE_DIR
+           "/assets/profiles/\r\nAdminFile=admin.bmp\r\nUserFile=user.jpg\r\n\r\n";
+}
+
+TMainForm& AppHarness::form() const
+{
+    return *m_units->MainForm;
+}
+
+TMainDM& AppHarness::dm() const
+{
+    return *m_units->MainDM;
+}
+
+void AppHarness::show()
+{
+    form().show();
+    if (!QTest::qWaitForWindowExposed(&form()))
+        qWarning("main window not exposed");
+}
+
+QStringList AppHarness::login(int account, const QString& password)
+{
+    const qsizetype before = m_watcher.seen().size();
+    m_watcher.then([account, password](QWidget* w) {
+        auto* dialog = qobject_cast<TLoginForm*>(w);
+        if (!dialog) {
+            w->close();
+            return;
+        }
+        dialog->AccountCB->setCurrentIndex(account);
+        dialog->AccountCBSelect();
+        QTest::keyClicks(dialog->PasswordE, password);
+        QTest::keyClick(dialog->PasswordE, Qt::Key_Return);
+    });
+    // The box that follows: the refusal or the welcome (or an error).
+    m_watcher.then(ModalWatcher::press(QMessageBox::Ok));
+    form().LoginB->click();
+    QStringList texts;
+    for (qsizetype i = before; i < m_watcher.seen().size(); ++i)
+        if (!m_watcher.seen()[i].text.isEmpty())
+            texts.append(m_watcher.seen()[i].text);
+    return texts;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/Application.h"
+#include "support/ModalWatcher.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class TestDatabase;
+
+namespace tarvela {
+class TMainForm;
+class TMainDM;
+} // namespace tarvela
+
+// The whole program as start-up makes it, in a working folder of its own with
+// config.ini (the shipped account pictures, no tips at start) and a
+// database.ini naming a test database, and a watcher for its modal windows.
+class AppHarness
+{
+public:
+    explicit AppHarness(const TestDatabase& db, const QByteArray& config = profilesConfig());
+    ~AppHarness();
+
+    // A config.ini whose [Profiles] point at the shipped pictures.
+    static QByteArray profilesConfig();
+
+    tarvela::TMainForm& form() const;
+    tarvela::TMainDM& dm() const;
+    tarvela::ProgramInstances& units() const { return *m_units; }
+    ModalWatcher& watcher() { return m_watcher; }
+    QString folder() const { return m_dir.path(); }
+
+    // Shows the main window and waits until it is on screen.
+    void show();
+    // Runs the login command as a click on LoginB: chooses the account
+    // (0 administrator, 1 user), types the password and presses Enter in the
+    // password box; every box that follows is answered with OK. Returns the
+    // texts of the message boxes that appeared.
+    QStringList login(int account, const QString& password);
+
+private:
+    QTemporaryDir m_dir;
+    QString m_oldDir;
+    ModalWatcher m_watcher;
+    std::unique_ptr<tarvela::ProgramInstances> m_units;
+};
