@@ -345,7 +345,7 @@ void TMainForm::FormKeyDown(int key)
     switch (key) {
     case Qt::Key_F1:
         if (InfoB->isEnabled())
-            AboutMI->trigger();
+            invoke(AboutMI);
         break;
     case Qt::Key_F3:
         if (LoginB->isEnabled())

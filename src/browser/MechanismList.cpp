@@ -169,7 +169,7 @@ void MechanismList::Mech_ShowCLBClickCheck()
     for (int i = 0; i < ClassCount; ++i) {
         const bool checked = Mech_ShowCLB->item(i)->checkState() == Qt::Checked;
         if (checked != flag(i))
-            classItem(i)->trigger();
+            invoke(classItem(i));
     }
 }
 
@@ -177,31 +177,31 @@ void MechanismList::Mech_ShowAllMIClick()
 {
     for (int i = 0; i < ClassCount; ++i)
         if (!classItem(i)->isChecked())
-            classItem(i)->trigger();
+            invoke(classItem(i));
 }
 
 void MechanismList::Mech_ShowNothingMIClick()
 {
     for (int i = 0; i < ClassCount; ++i)
         if (classItem(i)->isChecked())
-            classItem(i)->trigger();
+            invoke(classItem(i));
 }
 
 void MechanismList::Mech_CheckAllMIClick()
 {
-    Mech_ShowAllMI->trigger();
+    invoke(Mech_ShowAllMI);
 }
 
 void MechanismList::Mech_UncheckAllMIClick()
 {
-    Mech_ShowNothingMI->trigger();
+    invoke(Mech_ShowNothingMI);
 }
 
 void MechanismList::Start()
 {
     for (int i = 0; i < ClassCount; ++i)
         flag(i) = false;
-    Mech_ShowAllMI->trigger();
+    invoke(Mech_ShowAllMI);
 }
 
 void MechanismList::setReadOnly()

@@ -203,7 +203,7 @@ void StructureTable::Str_OrderQuantityMIClick()
 void StructureTable::invokeAt(const QList<QAction*>& items, int index)
 {
     if (index >= 0 && index < items.size())
-        items[index]->trigger();
+        invoke(items[index]);
 }
 
 void StructureTable::Str_ShowTypeCBSelect()
@@ -229,9 +229,9 @@ void StructureTable::StructureDBGTitleClick(int column)
 void StructureTable::Start()
 {
     State = {1, 1, 1};
-    Str_TypeDirectMI->trigger();
-    Str_ModeMaterialsMI->trigger();
-    Str_OrderIDMI->trigger();
+    invoke(Str_TypeDirectMI);
+    invoke(Str_ModeMaterialsMI);
+    invoke(Str_OrderIDMI);
 }
 
 } // namespace tarvela

@@ -280,10 +280,10 @@ void StructureTreePage::Tree_QuantityRelativeMIClick()
 
 void StructureTreePage::Start()
 {
-    Tree_ShowNameMI->trigger();
-    Tree_ShowQuantityMI->trigger();
-    Tree_ModeMaterialsMI->trigger();
-    Tree_QuantityAbsoluteMI->trigger();
+    invoke(Tree_ShowNameMI);
+    invoke(Tree_ShowQuantityMI);
+    invoke(Tree_ModeMaterialsMI);
+    invoke(Tree_QuantityAbsoluteMI);
 }
 
 } // namespace tarvela

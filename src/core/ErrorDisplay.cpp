@@ -3,10 +3,10 @@
 #include "core/Error.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QMessageBox>
-#include <QThread>
 
-#include <vector>
+#include <utility>
 
 namespace tarvela {
 
@@ -29,31 +29,37 @@ void showError(const QString& message)
     box.exec();
 }
 
+namespace {
+
+// Set by invoke() for the one handler it runs.
+thread_local bool propagateNext = false;
+
+} // namespace
+
 void runGuarded(const std::function<void()>& command)
 {
-    // A command that another command invokes directly (a menu item invoked from
-    // code, a list that invokes a menu item) is guarded too, but its error must
-    // stop the outer command: only the outermost guard of an event loop level
-    // shows it. A modal window's event loop starts a level of its own.
-    static thread_local std::vector<int> active;
-    const int level = QThread::currentThread()->loopLevel();
-    const bool nested = !active.empty() && active.back() == level;
-    active.push_back(level);
-    struct Pop
-    {
-        ~Pop() { active.pop_back(); }
-    } pop;
+    const bool propagate = std::exchange(propagateNext, false);
     try {
         command();
     } catch (const Error& e) {
-        if (nested)
+        if (propagate)
             throw;
         showError(e.message());
     } catch (const std::exception& e) {
-        if (nested)
+        if (propagate)
             throw;
         showError(QString::fromLocal8Bit(e.what()));
     }
+}
+
+void invoke(QAction* item)
+{
+    propagateNext = true;
+    struct Reset
+    {
+        ~Reset() { propagateNext = false; }
+    } reset;
+    item->trigger();
 }
 
 } // namespace tarvela

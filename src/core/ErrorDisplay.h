@@ -5,6 +5,8 @@
 #include <functional>
 #include <utility>
 
+class QAction;
+
 namespace tarvela {
 
 // Title of the task bar button and of every message box of the program.
@@ -20,9 +22,12 @@ void showError(const QString& message);
 
 // Runs a command; an error escaping it goes to the default error display and
 // the caller (an event handler) simply returns, so the event loop goes on.
-// Inside another guarded command of the same event loop the error propagates
-// instead, so the outer command stops there and shows it once.
 void runGuarded(const std::function<void()>& command);
+
+// Invokes a menu item from code exactly as choosing it does (a check item
+// flips its mark first, then its handler runs), except that an error of its
+// handler propagates to the caller: the invoking command stops there.
+void invoke(QAction* item);
 
 // Wraps a member handler for connect(): guard(this, &TMainForm::LoginBClick).
 template <class Object, class Handler>

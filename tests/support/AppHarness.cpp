@@ -50,8 +50,9 @@ TMainDM& AppHarness::dm() const
 void AppHarness::show()
 {
     form().show();
-    if (!QTest::qWaitForWindowExposed(&form()))
-        qWarning("main window not exposed");
+    form().activateWindow();
+    if (!QTest::qWaitForWindowActive(&form()))
+        qWarning("main window not active");
 }
 
 QStringList AppHarness::login(int account, const QString& password)
@@ -63,8 +64,11 @@ QStringList AppHarness::login(int account, const QString& password)
             w->close();
             return;
         }
-        dialog->AccountCB->setCurrentIndex(account);
-        dialog->AccountCBSelect();
+        if (dialog->AccountCB->currentIndex() != account) {
+            // As the user's choice in the list does it.
+            dialog->AccountCB->setCurrentIndex(account);
+            Q_EMIT dialog->AccountCB->activated(account);
+        }
         QTest::keyClicks(dialog->PasswordE, password);
         QTest::keyClick(dialog->PasswordE, Qt::Key_Return);
     });
