@@ -1,0 +1,359 @@
+// The structure table and the structure tree, with the whole program on the
+// hand-made fixture catalogue (device 1 made of modules 10 and 11, ...).
+#include "app/MainUnit.h"
+#include "browser/DBGrid.h"
+#include "core/Codec.h"
+#include "browser/MechanismList.h"
+#include "browser/StructureTable.h"
+#include "browser/StructureTreeModel.h"
+#include "browser/StructureTreePage.h"
+#include "data/DataUnit.h"
+#include "support/AppHarness.h"
+#include "support/TestDatabase.h"
+#include "support/TestMain.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTreeView>
+
+using namespace tarvela;
+
+namespace {
+
+// What every opening of a query was run with.
+class OpenLog
+{
+public:
+    explicit OpenLog(Query& query)
+    {
+        QObject::connect(&query, &Dataset::dataEvent, &m_context, [this, &query](DataEvent e) {
+            if (e != DataEvent::Opened)
+                return;
+            sql.append(query.sqlText());
+            QStringList values;
+            for (int i = 0; i < query.paramCount(); ++i)
+                values.append(query.param(i).isNull() ? QStringLiteral("null") : query.param(i).value().toString());
+            params.append(values.join(u','));
+        });
+    }
+    QStringList sql;
+    QStringList params;
+
+private:
+    QObject m_context;
+};
+
+QStringList gridRows(const DBGrid& grid)
+{
+    QAbstractItemModel* m = grid.model();
+    while (m->canFetchMore({}))
+        m->fetchMore({});
+    QStringList rows;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList values;
+        for (int c = 0; c < m->columnCount(); ++c)
+            values.append(m->data(m->index(r, c)).toString().trimmed());
+        rows.append(values.join(u'|'));
+    }
+    return rows;
+}
+
+// The tree as indented captions, in pre-order.
+void collect(const QAbstractItemModel& m, const QModelIndex& parent, int depth, QStringList& out)
+{
+    for (int r = 0; r < m.rowCount(parent); ++r) {
+        const QModelIndex i = m.index(r, 0, parent);
+        out.append(QString(depth * 2, u' ') + m.data(i).toString());
+        collect(m, i, depth + 1, out);
+    }
+}
+
+QStringList treeLines(const QTreeView& view)
+{
+    QStringList lines;
+    collect(*view.model(), {}, 0, lines);
+    return lines;
+}
+
+QStringList detailRow(const QTableWidget& grid)
+{
+    QStringList values;
+    for (int c = 0; c < 4; ++c)
+        values.append(grid.item(1, c) ? grid.item(1, c)->text() : QString());
+    return values;
+}
+
+bool allExpanded(const QTreeView& view, const QModelIndex& parent = {})
+{
+    const QAbstractItemModel& m = *view.model();
+    for (int r = 0; r < m.rowCount(parent); ++r) {
+        const QModelIndex i = m.index(r, 0, parent);
+        if (m.rowCount(i) > 0 && (!view.isExpanded(i) || !allExpanded(view, i)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class TestStructure : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<AppHarness> m_app;
+    std::unique_ptr<OpenLog> m_tableLog;
+    std::unique_ptr<OpenLog> m_treeLog;
+
+    TMainForm& form() { return m_app->form(); }
+    StructureTable& table() { return *form().structureTable; }
+    StructureTreePage& tree() { return *form().structureTree; }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_db = std::make_unique<TestDatabase>(TestDatabase::catalogue()
+                                              << QStringLiteral("tests/procedures/fixture.sql"));
+    }
+
+    void init()
+    {
+        m_app = std::make_unique<AppHarness>(*m_db);
+        m_app->show();
+        m_tableLog = std::make_unique<OpenLog>(*m_app->dm().StructureQ);
+        m_treeLog = std::make_unique<OpenLog>(*m_app->dm().StructureTreeQ);
+        QCOMPARE(tree().StructureTV->isEnabled(), false); // until the first rebuild
+        m_app->login(0, QStringLiteral("admin"));
+        QCOMPARE(m_app->dm().MechanismTID->asInteger(), 1); // device 1 is current after the start
+    }
+
+    void cleanup()
+    {
+        QCOMPARE(m_app->watcher().unexpected(), 0);
+        m_treeLog.reset();
+        m_tableLog.reset();
+        m_app.reset();
+    }
+
+    void startAtLogin()
+    {
+        // Table: three refreshes, all with the direct composition down to materials at last by ID.
+        QCOMPARE(m_tableLog->sql.size(), 3);
+        QCOMPARE(m_tableLog->sql.last(), QStringLiteral("select * from GetStructure_AsDirect_T(:ID,'T') order by ID"));
+        QCOMPARE(m_tableLog->params.last(), QStringLiteral("1"));
+        // Tree: two rebuilds while no option was marked, then one per option.
+        QCOMPARE(tree().rebuildCount(), 6);
+        QCOMPARE(m_treeLog->params,
+                 (QStringList{QStringLiteral("1,1,null,null"), QStringLiteral("1,1,null,null"),
+                              QStringLiteral("1,1,null,null"), QStringLiteral("1,1,null,null"),
+                              QStringLiteral("1,1,null,T"), QStringLiteral("1,1,T,T")}));
+        QVERIFY(table().Str_TypeDirectMI->isChecked());
+        QVERIFY(table().Str_ModeMaterialsMI->isChecked());
+        QVERIFY(table().Str_OrderIDMI->isChecked());
+        QCOMPARE(table().Str_ShowTypeCB->currentText(), QStringLiteral("Прямой"));
+        QCOMPARE(table().Str_ShowModeCB->currentText(), QStringLiteral("До материалов"));
+        QCOMPARE(table().Str_ShowOrderCB->currentText(), QStringLiteral("По ID"));
+        QCOMPARE(gridRows(*table().StructureDBG),
+                 (QStringList{QStringLiteral("10|Модуль|Модуль М1|2"), QStringLiteral("11|Модуль|Модуль М2|1"),
+                              QStringLiteral("30|Деталь|Винт|4"), QStringLiteral("32|Деталь|Корпус|1")}));
+        QVERIFY(tree().Tree_ShowNameMI->isChecked() && tree().Tree_ShowQuantityMI->isChecked());
+        QVERIFY(!tree().Tree_ShowIDMI->isChecked() && !tree().Tree_ShowClassMI->isChecked());
+        QVERIFY(tree().StructureTV->isEnabled());
+        QVERIFY(allExpanded(*tree().StructureTV));
+        const QStringList lines = treeLines(*tree().StructureTV);
+        QCOMPARE(lines.first(), QStringLiteral("Прибор П (1)"));
+        QCOMPARE(lines.at(1), QStringLiteral("  Модуль М1 (2)"));
+        QCOMPARE(lines.at(2), QStringLiteral("    Узел У1 (6)"));
+        QCOMPARE(detailRow(*form().StructureSG),
+                 (QStringList{QStringLiteral("1"), QStringLiteral("Прибор"), QStringLiteral("Прибор П"),
+                              QStringLiteral("1")}));
+    }
+
+    void gridLayout()
+    {
+        const DBGrid& grid = *table().StructureDBG;
+        const QAbstractItemModel& m = *grid.model();
+        const QStringList titles = {QStringLiteral("ID"), QStringLiteral("Класс"), QStringLiteral("Название"),
+                                    QStringLiteral("Кол-во")};
+        const int widths[] = {32, 58, 160, 46};
+        for (int c = 0; c < 4; ++c) {
+            QCOMPARE(m.headerData(c, Qt::Horizontal).toString(), titles[c]);
+            QCOMPARE(grid.columnWidth(c), widths[c]);
+            QVERIFY(!(m.flags(m.index(0, c)) & Qt::ItemIsEditable));
+        }
+        QCOMPARE(m.data(m.index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 204));
+        QVERIFY(!grid.editingAllowed());
+        QCOMPARE(tree().StructureTV->indentation(), 19);
+    }
+
+    void typesModesAndOrders_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("direct, parts, quantity")
+            << QStringLiteral("Прямой") << QStringLiteral("До деталей") << QStringLiteral("По количеству")
+            << QStringLiteral("select * from GetStructure_AsDirect_T(:ID,'F') order by Quantity");
+        QTest::newRow("end, parts, name")
+            << QStringLiteral("Конечный") << QStringLiteral("До деталей") << QStringLiteral("По названию")
+            << QStringLiteral("select * from GetStructure_AsInDirect_TG(:ID,'F') order by Name");
+        QTest::newRow("full, materials, class")
+            << QStringLiteral("Полный") << QStringLiteral("До материалов") << QStringLiteral("По классу")
+            << QStringLiteral("select * from GetStructure_AsFull_TG(:ID,'T') order by Class");
+        QTest::newRow("end, materials, ID")
+            << QStringLiteral("Конечный") << QStringLiteral("До материалов") << QStringLiteral("По ID")
+            << QStringLiteral("select * from GetStructure_AsInDirect_TG(:ID,'T') order by ID");
+    }
+
+    void typesModesAndOrders()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, mode);
+        QFETCH(QString, order);
+        QFETCH(QString, sql);
+        // Chosen in the drop-down lists, as the user does.
+        auto choose = [](QComboBox* list, const QString& text) {
+            const int index = list->findText(text);
+            QVERIFY(index >= 0);
+            list->setCurrentIndex(index);
+            Q_EMIT list->activated(index);
+        };
+        choose(table().Str_ShowTypeCB, type);
+        choose(table().Str_ShowModeCB, mode);
+        choose(table().Str_ShowOrderCB, order);
+        QCOMPARE(m_tableLog->sql.last(), sql);
+        // The grid shows the rows of the server for device 1, in the server's order
+        // (the procedures themselves are checked against worked rows elsewhere).
+        QStringList expected;
+        for (const QVariantList& row : m_db->select(cp1251::encode(QString(sql).replace(QStringLiteral(":ID"),
+                                                                                      QStringLiteral("1"))))) {
+            QStringList values;
+            for (const QVariant& v : row)
+                values.append(v.toString().trimmed());
+            expected.append(values.join(u'|'));
+        }
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(gridRows(*table().StructureDBG), expected);
+    }
+
+    void titleClickOrders()
+    {
+        const int before = m_tableLog->sql.size();
+        const int rebuilds = tree().rebuildCount();
+        Q_EMIT table().StructureDBG->horizontalHeader()->sectionClicked(3); // "Кол-во"
+        QCOMPARE(table().Str_ShowOrderCB->currentText(), QStringLiteral("По количеству"));
+        QVERIFY(table().Str_OrderQuantityMI->isChecked());
+        QVERIFY(!table().Str_OrderIDMI->isChecked());
+        QCOMPARE(m_tableLog->sql.size(), before + 1);
+        QCOMPARE(m_tableLog->sql.last(),
+                 QStringLiteral("select * from GetStructure_AsDirect_T(:ID,'T') order by Quantity"));
+        QCOMPARE(tree().rebuildCount(), rebuilds + 1);
+        // The title of the order in force re-runs, and clears its mark as its menu item does.
+        Q_EMIT table().StructureDBG->horizontalHeader()->sectionClicked(3);
+        QCOMPARE(m_tableLog->sql.size(), before + 2);
+        QVERIFY(!table().Str_OrderQuantityMI->isChecked());
+        QCOMPARE(table().State.StructureOrder, 4);
+    }
+
+    void menuMovesTheListWithoutASecondRun()
+    {
+        const int before = m_tableLog->sql.size();
+        QSignalSpy listChoice(table().Str_ShowTypeCB, &QComboBox::activated);
+        table().Str_TypeInDirectMI->trigger();
+        QCOMPARE(table().Str_ShowTypeCB->currentText(), QStringLiteral("Конечный"));
+        QCOMPARE(listChoice.count(), 0);
+        QCOMPARE(m_tableLog->sql.size(), before + 1);
+        QCOMPARE(m_tableLog->sql.last(),
+                 QStringLiteral("select * from GetStructure_AsInDirect_TG(:ID,'T') order by ID"));
+        QVERIFY(table().Str_TypeInDirectMI->isChecked() && !table().Str_TypeDirectMI->isChecked());
+    }
+
+    void itemOfTheValueInForce()
+    {
+        const int rebuilds = tree().rebuildCount();
+        const int runs = m_tableLog->sql.size();
+        table().Str_ModeMaterialsMI->trigger(); // marked: it loses its mark, the query runs again
+        QCOMPARE(tree().rebuildCount(), rebuilds + 1);
+        QCOMPARE(m_tableLog->sql.size(), runs + 1);
+        QVERIFY(!table().Str_ModeMaterialsMI->isChecked() && !table().Str_ModeComponentsMI->isChecked());
+        QCOMPARE(table().State.StructureMode, 1); // the value, not the mark, decides
+        QCOMPARE(m_tableLog->sql.last(), QStringLiteral("select * from GetStructure_AsDirect_T(:ID,'T') order by ID"));
+    }
+
+    void relativeQuantities()
+    {
+        tree().Tree_QuantityRelativeMI->trigger();
+        QCOMPARE(m_treeLog->params.last(), QStringLiteral("1,1,F,T"));
+        const QStringList lines = treeLines(*tree().StructureTV);
+        QCOMPARE(lines.first(), QStringLiteral("Прибор П (1)"));
+        QCOMPARE(lines.at(2), QStringLiteral("    Узел У1 (3)")); // its own quantity, not 2 x 3
+        // Unmarking the marked mode leaves the group without a mark: the last value stays.
+        tree().Tree_QuantityRelativeMI->trigger();
+        QCOMPARE(m_treeLog->params.last(), QStringLiteral("1,1,F,T"));
+        tree().Tree_ModeComponentsMI->trigger();
+        QCOMPARE(m_treeLog->params.last(), QStringLiteral("1,1,F,F"));
+    }
+
+    void captionsFollowTheMarks()
+    {
+        tree().Tree_ShowIDMI->trigger();
+        tree().Tree_ShowClassMI->trigger();
+        QCOMPARE(treeLines(*tree().StructureTV).first(), QStringLiteral("1 - [Прибор] Прибор П (1)"));
+        // With every caption field unmarked the structure stays and the captions are empty.
+        const int nodes = int(treeLines(*tree().StructureTV).size());
+        for (QAction* a : {tree().Tree_ShowIDMI, tree().Tree_ShowClassMI, tree().Tree_ShowNameMI,
+                           tree().Tree_ShowQuantityMI})
+            a->trigger();
+        const QStringList lines = treeLines(*tree().StructureTV);
+        QCOMPARE(lines.size(), nodes);
+        QCOMPARE(lines.first(), QString());
+        QCOMPARE(lines.at(1).trimmed(), QString());
+    }
+
+    void clickFillsTheDetailRow()
+    {
+        QTreeView& view = *tree().StructureTV;
+        const QModelIndex module = view.model()->index(0, 0, view.model()->index(0, 0));
+        view.scrollTo(module);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(module).center());
+        QCOMPARE(detailRow(*form().StructureSG),
+                 (QStringList{QStringLiteral("10"), QStringLiteral("Модуль"), QStringLiteral("Модуль М1"),
+                              QStringLiteral("2")}));
+        // Moving with the keyboard does not update it.
+        view.setFocus();
+        QTest::keyClick(&view, Qt::Key_Down);
+        QCOMPARE(detailRow(*form().StructureSG).first(), QStringLiteral("10"));
+        // A rebuild puts the root back.
+        tree().Tree_ShowIDMI->trigger();
+        QCOMPARE(detailRow(*form().StructureSG).first(), QStringLiteral("1"));
+    }
+
+    void movingInTheListRerunsBothViews()
+    {
+        DBGrid& grid = *form().mechanismList->MechanismDBG;
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_Down); // ID 10, module M1
+        QCOMPARE(m_app->dm().MechanismTID->asInteger(), 10);
+        QCOMPARE(m_tableLog->params.last(), QStringLiteral("10"));
+        QCOMPARE(m_treeLog->params.last(), QStringLiteral("10,1,T,T"));
+        QCOMPARE(treeLines(*tree().StructureTV).first(), QStringLiteral("Модуль М1 (1)"));
+        QCOMPARE(gridRows(*table().StructureDBG).first(), QStringLiteral("20|Узел|Узел У1|3"));
+    }
+
+    void emptyListLeavesNoNodes()
+    {
+        form().mechanismList->Mech_ShowNothingMI->trigger();
+        QCOMPARE(tree().model->rowCount(), 0);
+        QVERIFY(m_app->dm().StructureQ->isActive());
+        QVERIFY(m_app->dm().StructureQ->paramByName(QStringLiteral("ID")).isNull());
+        QCOMPARE(gridRows(*table().StructureDBG), QStringList());
+        QCOMPARE(m_app->watcher().seen().size(), 2); // the login and the welcome: no message since
+    }
+};
+
+TARVELA_DB_TEST_MAIN(TestStructure)
+#include "test_structure.moc"
