@@ -67,6 +67,8 @@ int runTarvela(int argc, char** argv, const StartOptions& options)
     QCoreApplication::setApplicationName(applicationTitle());
     QApplication::setWindowIcon(QIcon(u":/about/logo.jpg"_s));
 
+    if (options.started)
+        options.started();
     std::unique_ptr<ProgramInstances> instances;
     try {
         instances = std::make_unique<ProgramInstances>(options.clientLibrary);

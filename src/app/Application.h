@@ -55,6 +55,8 @@ struct StartOptions
 {
     // The database client library to load; empty: the one of this system.
     QString clientLibrary;
+    // Runs once the application object exists, before any instance is created.
+    std::function<void()> started;
     // Runs once every unit exists, right before the main window is shown.
     std::function<void(TMainForm&)> beforeShow;
     // Runs when the event loop has ended, before the units are destroyed.

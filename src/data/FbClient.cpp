@@ -40,14 +40,22 @@ QString FbClient::missingLibraryMessage(const QString& libraryName)
 
 FbClient& FbClient::load(const QString& libraryName)
 {
-    if (g_client)
+    if (g_client && g_client->m_libraryName == libraryName)
         return *g_client;
     void* handle = dlopen(libraryName.toLocal8Bit().constData(), RTLD_NOW | RTLD_GLOBAL);
+    if (g_client) {
+        // Another name for a process that has its client already: it must be
+        // loadable too, but the client in use stays.
+        if (!handle)
+            throw Error(missingLibraryMessage(libraryName));
+        return *g_client;
+    }
     auto getMaster = handle ? reinterpret_cast<GetMasterFn>(dlsym(handle, "fb_get_master_interface")) : nullptr;
     if (!getMaster)
         throw Error(missingLibraryMessage(libraryName));
     // The library stays loaded for the life of the process.
     auto* client = new FbClient;
+    client->m_libraryName = libraryName;
     client->m_master = getMaster();
     client->m_util = client->m_master->getUtilInterface();
     client->m_provider = client->m_master->getDispatcher();

@@ -43,6 +43,7 @@ public:
 
 private:
     FbClient() = default;
+    QString m_libraryName;
     Firebird::IMaster* m_master = nullptr;
     Firebird::IUtil* m_util = nullptr;
     Firebird::IProvider* m_provider = nullptr;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -123,6 +124,7 @@ private Q_SLOTS:
     void tipDialogBeforeMainWindow();
     void notifyShowsEscapedErrors_data();
     void notifyShowsEscapedErrors();
+    void missingClientLibraryEndsWithCode1();
 };
 
 void TestStartup::init()
@@ -234,6 +236,34 @@ void TestStartup::notifyShowsEscapedErrors()
     QCOMPARE(watcher.seen().front().title, applicationTitle());
     QCOMPARE(watcher.seen().front().icon, QMessageBox::Critical);
     QCOMPARE(watcher.seen().front().text, message);
+}
+
+void TestStartup::missingClientLibraryEndsWithCode1()
+{
+    static char name[] = "tarvela";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<ModalWatcher> watcher;
+    QList<ModalWatcher::Seen> seen;
+    bool mainWindowShown = false;
+    StartOptions options;
+    options.clientLibrary = u"libfbclient-missing.so.9"_s;
+    options.started = [&] {
+        watcher = std::make_unique<ModalWatcher>();
+        watcher->then([&](QWidget* box) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                mainWindowShown = mainWindowShown || (qobject_cast<TMainForm*>(w) && w->isVisible());
+            seen = watcher->seen();
+            static_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+        });
+    };
+    options.beforeShow = [&](TMainForm&) { mainWindowShown = true; };
+    QCOMPARE(runTarvela(1, argv, options), 1);
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen.at(0).title, u"Application Error"_s);
+    QCOMPARE(seen.at(0).text, u"InterBase library libfbclient-missing.so.9 not found in the path. "
+                              "Please install InterBase to use this functionality"_s);
+    QVERIFY(!mainWindowShown);
+    watcher.reset();
 }
 
 QTEST_APPLESS_MAIN(TestStartup)

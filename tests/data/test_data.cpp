@@ -4,6 +4,7 @@
 #include "data/DataUnit.h"
 #include "data/DatasetModel.h"
 #include "data/FbClient.h"
+#include "support/ModalWatcher.h"
 #include "support/TestDatabase.h"
 
 #include <QAbstractItemModelTester>
@@ -417,6 +418,29 @@ private Q_SLOTS:
         QVERIFY(m_dm->TarvelaTr->isActive());
         QVERIFY(!a.isEmpty());
         QCOMPARE(a.fieldByName(QStringLiteral("LOGIN")).asString().trimmed(), QStringLiteral("Администратор"));
+    }
+
+    void failedCommitAtTheEndIsShown()
+    {
+        TestDatabase db(rowsDatabase());
+        db.execute("create exception E_NO_COMMIT 'Commit refused'");
+        db.execute("create trigger REFUSE_COMMIT on transaction commit as begin "
+                   "if (exists(select 1 from TMECHANISM where NAME = 'no commit')) then exception E_NO_COMMIT; end");
+        cleanup();
+        startModule(db);
+        m_dm->MechanismT->open();
+        m_dm->MechanismT->edit();
+        m_dm->MechanismTName->setAsString(QStringLiteral("no commit"));
+        m_dm->MechanismT->post();
+        ModalWatcher watcher;
+        watcher.then(ModalWatcher::press(QMessageBox::Ok));
+        m_dm.reset(); // the commit fails: rolled back, and said so
+        QCOMPARE(watcher.seen().size(), 1);
+        QCOMPARE(watcher.seen().at(0).title, QStringLiteral("Zorv - \"Tarvela\""));
+        QVERIFY2(watcher.seen().at(0).text.contains(QStringLiteral("Commit refused")),
+                 qPrintable(watcher.seen().at(0).text));
+        QCOMPARE(db.select("select NAME from TMECHANISM where ID = 1").at(0).at(0).toString().trimmed(),
+                 QStringLiteral("Механизм 1"));
     }
 
     void changesAreCommittedOnlyAtANormalEnd_data()
