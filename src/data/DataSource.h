@@ -13,6 +13,7 @@ class DataSource : public QObject
 
 public:
     explicit DataSource(QString name, QObject* parent = nullptr);
+    // Null once the dataset is destroyed (views may outlive it at program end).
     Dataset* dataset() const { return m_dataset; }
     void setDataset(Dataset* dataset);
 
@@ -23,6 +24,7 @@ Q_SIGNALS:
 private:
     Dataset* m_dataset = nullptr;
     QMetaObject::Connection m_connection;
+    QMetaObject::Connection m_destroyedConnection;
 };
 
 } // namespace tarvela

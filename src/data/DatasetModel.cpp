@@ -21,11 +21,14 @@ QString trimmedRight(const QString& text)
 DatasetModel::DatasetModel(DataSource* source, QList<GridColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), m_source(source), m_columns(std::move(columns))
 {
-    connect(m_source, &DataSource::datasetChanged, this, [this] {
+    const auto reattach = [this] {
         beginResetModel();
         attach();
         endResetModel();
-    });
+    };
+    connect(m_source, &DataSource::datasetChanged, this, reattach);
+    // The views may outlive the data module at program end: then they show nothing.
+    connect(m_source, &QObject::destroyed, this, reattach);
     attach();
 }
 

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QList>
+#include <QPointer>
 
 namespace tarvela {
 
@@ -32,7 +33,8 @@ public:
     DatasetModel(DataSource* source, QList<GridColumn> columns, QObject* parent = nullptr);
 
     const QList<GridColumn>& columns() const { return m_columns; }
-    Dataset* dataset() const { return m_source->dataset(); }
+    // Null when the source or its dataset is gone.
+    Dataset* dataset() const { return m_source ? m_source->dataset() : nullptr; }
     // Whether the grid may change data at all (cells, new rows, deletion).
     void setEditingAllowed(bool allowed);
     bool editingAllowed() const { return m_editingAllowed; }
@@ -56,7 +58,7 @@ private:
     void attach();
     Field* fieldOf(int column) const;
 
-    DataSource* m_source;
+    QPointer<DataSource> m_source;
     QList<GridColumn> m_columns;
     bool m_editingAllowed = true;
     int m_indicatorRow = -1;

@@ -1,0 +1,663 @@
+// Faults from outside the program, with the whole program on real databases:
+// a server that goes away, refused or unusable databases, a catalogue that
+// breaks its contract, and damaged settings files. Each fault must reach the
+// user as one error box, and the program must stay usable.
+#include "AsUnprivileged.h"
+#include "app/Application.h"
+#include "app/MainUnit.h"
+#include "browser/DBGrid.h"
+#include "browser/MechanismList.h"
+#include "browser/StructureTable.h"
+#include "browser/StructureTreeModel.h"
+#include "browser/StructureTreePage.h"
+#include "core/Codec.h"
+#include "data/DataUnit.h"
+#include "login/LoginUnit.h"
+#include "settings/SettingsFile.h"
+#include "stats/StatUnit.h"
+#include "support/AppHarness.h"
+#include "support/ModalWatcher.h"
+#include "support/TestDatabase.h"
+#include "support/TestMain.h"
+#include "tips/TipUnit.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <memory>
+
+using namespace tarvela;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString boxTitle = u"Zorv - \"Tarvela\""_s;
+const QString mainTitle = u"Zorv - \"Tarvela-C\""_s;
+const QString adminWelcome = u"Добро пожаловать в Tarvela, Администратор!"_s;
+
+QStringList demoDatabase()
+{
+    return TestDatabase::catalogue() << u"db/demo.sql"_s;
+}
+
+// The error boxes that appeared since a point in the watcher's record.
+QList<ModalWatcher::Seen> errorBoxesSince(const ModalWatcher& watcher, qsizetype from)
+{
+    QList<ModalWatcher::Seen> boxes;
+    for (qsizetype i = from; i < watcher.seen().size(); ++i)
+        if (watcher.seen().at(i).icon == QMessageBox::Critical)
+            boxes.append(watcher.seen().at(i));
+    return boxes;
+}
+
+bool sawWindowOf(const ModalWatcher& watcher, qsizetype from, const char* className)
+{
+    for (qsizetype i = from; i < watcher.seen().size(); ++i)
+        if (watcher.seen().at(i).className == QLatin1StringView(className))
+            return true;
+    return false;
+}
+
+// Runs a command that must fail: exactly one error box with the program's
+// title, answered with OK; returns its text.
+QString failingCommand(ModalWatcher& watcher, const std::function<void()>& command)
+{
+    const qsizetype before = watcher.seen().size();
+    watcher.then(ModalWatcher::press(QMessageBox::Ok));
+    command();
+    const QList<ModalWatcher::Seen> boxes = errorBoxesSince(watcher, before);
+    if (boxes.size() != 1) {
+        qWarning("expected one error box, saw %d", int(boxes.size()));
+        return {};
+    }
+    if (boxes.first().title != boxTitle)
+        qWarning("error box titled %s", qPrintable(boxes.first().title));
+    return boxes.first().text;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeConnectionSettings(const QString& folder, const QString& database, const QString& user,
+                             const QString& password)
+{
+    writeFile(QDir(folder).filePath(u"database.ini"_s), "[Connection]\r\nDatabase=" + cp1251::encode(database) +
+                                                              "\r\nUser=" + cp1251::encode(user) +
+                                                              "\r\nPassword=" + cp1251::encode(password) +
+                                                              "\r\n\r\n");
+}
+
+// The program has not started work: nothing connected, the login still possible.
+bool notLoggedIn(TMainForm& form, TMainDM& dm)
+{
+    return !dm.TarvelaDB->isConnected() && !dm.TarvelaTr->isActive() && form.LoginB->isEnabled() &&
+           !form.StatB->isEnabled() && form.MechanismGB->isHidden() && form.StructurePC->isHidden() &&
+           form.windowTitle() == mainTitle;
+}
+
+// Confirms the close question: the main window closes as it always does.
+bool closesNormally(TMainForm& form, ModalWatcher& watcher)
+{
+    watcher.then(ModalWatcher::press(QMessageBox::Yes));
+    form.close();
+    return !form.isVisible();
+}
+
+int gridRows(DBGrid* grid)
+{
+    QAbstractItemModel* model = grid->model();
+    while (model->canFetchMore({}))
+        model->fetchMore({});
+    return model->rowCount();
+}
+
+// The CI's test server, stopped for the life of the object and started again after it.
+class StoppedServer
+{
+public:
+    explicit StoppedServer(const QString& control) : m_control(control)
+    {
+        m_stopped = QProcess::execute(m_control, {u"stop"_s}) == 0;
+    }
+    ~StoppedServer()
+    {
+        if (QProcess::execute(m_control, {u"start"_s}) != 0)
+            qWarning("the test server did not start again");
+    }
+    bool stopped() const { return m_stopped; }
+
+private:
+    QString m_control;
+    bool m_stopped = false;
+};
+
+// The whole program in a working folder that a test lays out before start-up,
+// for faults that start-up itself meets.
+class Program
+{
+public:
+    explicit Program(const std::function<void(const QDir&)>& prepare, const TestDatabase* db = nullptr)
+    {
+        if (!m_dir.isValid())
+            qFatal("no temporary folder");
+        QDir::setCurrent(m_dir.path());
+        if (db)
+            db->writeConnectionSettings(m_dir.path());
+        prepare(QDir(m_dir.path()));
+        units = std::make_unique<ProgramInstances>();
+    }
+    ~Program()
+    {
+        units.reset();
+        QDir::setCurrent(m_oldDir);
+    }
+    TMainForm& form() const { return *units->MainForm; }
+    QString path(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
+    void show()
+    {
+        form().show();
+        if (!QTest::qWaitForWindowExposed(&form()))
+            qWarning("main window not exposed");
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_oldDir = QDir::currentPath();
+
+public:
+    ModalWatcher watcher;
+    std::unique_ptr<ProgramInstances> units;
+};
+
+// Clicks OK in the tip dialog with its check box set as given.
+ModalWatcher::Action tipOk(bool autoShow)
+{
+    return [autoShow](QWidget* w) {
+        auto* tip = qobject_cast<TTipForm*>(w);
+        if (!tip) {
+            w->close();
+            return;
+        }
+        tip->IsAutoShowCB->setChecked(autoShow);
+        tip->OKB->click();
+    };
+}
+
+} // namespace
+
+class TestReliability : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_demo; // left unchanged by the tests that share it
+
+private Q_SLOTS:
+    void initTestCase() { m_demo = std::make_unique<TestDatabase>(demoDatabase()); }
+
+    void serverStoppedDuringSession()
+    {
+        if (!TestDatabase::serverMode())
+            QSKIP("needs a database server");
+        const QString control = qEnvironmentVariable("TARVELA_TEST_SERVER_CONTROL");
+        if (control.isEmpty())
+            QSKIP("TARVELA_TEST_SERVER_CONTROL does not name a way to stop the test server");
+        TestDatabase db(demoDatabase());
+        AppHarness app(db);
+        ModalWatcher& w = app.watcher();
+        app.show();
+        QCOMPARE(app.login(0, u"admin"_s).last(), adminWelcome);
+        {
+            StoppedServer server(control);
+            QVERIFY(server.stopped());
+
+            // The next command that needs the server shows the client's message.
+            qsizetype before = w.seen().size();
+            QString text = failingCommand(w, [&] { app.form().StatB->click(); });
+            QVERIFY2(text.contains(u"connection shutdown"_s) || text.contains(u"Unable to complete network request"_s) ||
+                         text.contains(u"Error reading data from the connection"_s) ||
+                         text.contains(u"Error writing data to the connection"_s),
+                     qPrintable(text));
+            QVERIFY(!sawWindowOf(w, before, "tarvela::TStatForm"));
+            QVERIFY(!app.dm().StatRegisteredQ->isActive());
+
+            // Every later command fails the same way, and nothing else happens.
+            text = failingCommand(w, [&] { app.form().mechanismList->Mech_ShowDevicesMI->trigger(); });
+            QVERIFY2(!text.isEmpty(), "no error box for the class command");
+
+            // The window stays usable: the about box opens and closes.
+            before = w.seen().size();
+            w.then(ModalWatcher::pressEscape());
+            app.form().AboutMI->trigger();
+            QVERIFY(sawWindowOf(w, before, "tarvela::TAboutForm"));
+            QVERIFY(app.form().isVisible());
+        }
+        QVERIFY(closesNormally(app.form(), w));
+        // The end of the program cannot commit on a lost connection; whatever it
+        // reports is answered, and the program ends without crashing.
+        w.then(ModalWatcher::press(QMessageBox::Ok));
+    }
+
+    void wrongConnectionPassword()
+    {
+        if (!TestDatabase::serverMode())
+            QSKIP("the embedded engine checks no password");
+        AppHarness app(*m_demo);
+        writeConnectionSettings(app.folder(), m_demo->name(), m_demo->user(), m_demo->password() + u"-wrong"_s);
+        app.show();
+        const qsizetype before = app.watcher().seen().size();
+        const QStringList boxes = app.login(0, u"admin"_s);
+        QCOMPARE(boxes, QStringList{u"Your user name and password are not defined. Ask your database administrator "
+                                    u"to set up a Firebird login."_s});
+        const QList<ModalWatcher::Seen> errors = errorBoxesSince(app.watcher(), before);
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().title, boxTitle);
+        QVERIFY(notLoggedIn(app.form(), app.dm()));
+
+        // With the right password the next attempt works.
+        m_demo->writeConnectionSettings(app.folder());
+        QCOMPARE(app.login(0, u"admin"_s), QStringList{adminWelcome});
+        QVERIFY(!app.form().LoginB->isEnabled());
+    }
+
+    void unusableDatabaseFile_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: no file at all
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing") << QByteArray() << u"I/O error during \"open\" operation for file"_s;
+        QTest::newRow("text file") << QByteArray("This is not a database.\r\n").repeated(400)
+                                   << u"is not a valid database"_s;
+        QTest::newRow("empty file") << QByteArray("") << u"I/O error during \"read\" operation for file"_s;
+    }
+
+    void unusableDatabaseFile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        AppHarness app(*m_demo);
+        // On a server the file lies in the server's folder for test databases.
+        QString name = QDir(app.folder()).filePath(u"Tarvela.gdb"_s);
+        QString local = name;
+        if (TestDatabase::serverMode()) {
+            const QString prefix = qEnvironmentVariable("TARVELA_TEST_DB_PREFIX");
+            name = prefix + u"unusable.fdb"_s;
+            local = prefix.mid(prefix.indexOf(u':') + 1) + u"unusable.fdb"_s;
+        }
+        const bool noFile = content.isNull();
+        if (!noFile) {
+            writeFile(local, content);
+            QFile::setPermissions(local, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup |
+                                             QFile::ReadOther | QFile::WriteOther);
+        }
+        writeConnectionSettings(app.folder(), name, m_demo->user(), m_demo->password());
+        app.show();
+        const qsizetype before = app.watcher().seen().size();
+        const QStringList boxes = app.login(0, u"admin"_s);
+        if (!noFile)
+            QFile::remove(local);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().contains(message), qPrintable(boxes.first()));
+        const QList<ModalWatcher::Seen> errors = errorBoxesSince(app.watcher(), before);
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().title, boxTitle);
+        QVERIFY(notLoggedIn(app.form(), app.dm()));
+        QVERIFY(closesNormally(app.form(), app.watcher()));
+    }
+
+    void missingProcedures()
+    {
+        TestDatabase db({u"db/schema.sql"_s, u"db/demo.sql"_s});
+        AppHarness app(db);
+        TMainDM& dm = app.dm();
+        TMainForm& f = app.form();
+        ModalWatcher& w = app.watcher();
+        app.show();
+        // The login gets as far as the structure table, whose procedure is missing.
+        const QStringList boxes = app.login(0, u"admin"_s);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().contains(u"Procedure unknown"_s) &&
+                     boxes.first().contains(u"GETSTRUCTURE_ASDIRECT_T"_s),
+                 qPrintable(boxes.first()));
+        QVERIFY(dm.MechanismT->isActive());
+        QVERIFY(gridRows(f.mechanismList->MechanismDBG) > 0);
+        QVERIFY(!dm.StructureQ->isActive());
+        QCOMPARE(gridRows(f.structureTable->StructureDBG), 0);
+        QVERIFY(!f.LoginB->isEnabled());
+
+        // Each view's command shows the server's error and leaves the view empty.
+        QString text = failingCommand(w, [&] { f.structureTable->Str_TypeFullMI->trigger(); });
+        QVERIFY2(text.contains(u"GETSTRUCTURE_ASFULL_TG"_s), qPrintable(text));
+        QVERIFY(!dm.StructureQ->isActive());
+        text = failingCommand(w, [&] { f.structureTree->Tree_QuantityRelativeMI->trigger(); });
+        QVERIFY2(text.contains(u"GETSTRUCTURE_ASFULL_MTA"_s), qPrintable(text));
+        QCOMPARE(f.structureTree->model->rowCount(), 0);
+        const qsizetype before = w.seen().size();
+        text = failingCommand(w, [&] { f.StatB->click(); });
+        QVERIFY2(text.contains(u"GETSTATISTICS_ASREGISTERED"_s), qPrintable(text));
+        QVERIFY(!sawWindowOf(w, before, "tarvela::TStatForm"));
+
+        // The list itself goes on working.
+        f.mechanismList->Mech_ShowNothingMI->trigger();
+        QCOMPARE(gridRows(f.mechanismList->MechanismDBG), 0);
+        QCOMPARE(w.unexpected(), 0);
+        QVERIFY(closesNormally(f, w));
+    }
+
+    void missingMechanismTable()
+    {
+        TestDatabase db({u"db/schema.sql"_s});
+        db.execute("drop table TCOMPOSITION");
+        db.execute("drop table TMECHANISM");
+        db.execute(cp1251::encode(u"insert into TACCOUNT (LOGIN, PWORD) values ('Администратор', 'admin')"_s));
+        AppHarness app(db);
+        app.show();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const QStringList boxes = app.login(0, u"admin"_s);
+            QCOMPARE(boxes.size(), 1);
+            QVERIFY2(boxes.first().contains(u"Table unknown"_s) && boxes.first().contains(u"TMECHANISM"_s),
+                     qPrintable(boxes.first()));
+            // The account was accepted, so the connection stays; nothing of the work started.
+            QVERIFY(app.dm().TarvelaDB->isConnected());
+            QVERIFY(!app.dm().MechanismT->isActive());
+            QVERIFY(app.form().LoginB->isEnabled());
+            QVERIFY(!app.form().StatB->isEnabled());
+            QVERIFY(app.form().MechanismGB->isHidden());
+            QCOMPARE(app.form().windowTitle(), mainTitle);
+        }
+        QCOMPARE(app.watcher().unexpected(), 0);
+        QVERIFY(closesNormally(app.form(), app.watcher()));
+    }
+
+    void compositionCycle()
+    {
+        TestDatabase db(demoDatabase());
+        db.execute(cp1251::encode(u"insert into TMECHANISM (ID, CLASS, NAME) values (9001, 'Узел', 'Узел А')"_s));
+        db.execute(cp1251::encode(u"insert into TMECHANISM (ID, CLASS, NAME) values (9002, 'Узел', 'Узел Б')"_s));
+        db.execute("insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (9001, 9002, 1)");
+        db.execute("insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (9002, 9001, 1)");
+        AppHarness app(db);
+        TMainDM& dm = app.dm();
+        TMainForm& f = app.form();
+        ModalWatcher& w = app.watcher();
+        app.show();
+        QCOMPARE(app.login(0, u"admin"_s), QStringList{adminWelcome});
+        const int nodesBefore = f.structureTree->model->tree().size();
+        QVERIFY(nodesBefore > 0);
+
+        // Choosing the mechanism in the grid rebuilds the tree, which the server refuses.
+        DBGrid* grid = f.mechanismList->MechanismDBG;
+        const int rows = gridRows(grid);
+        int cycleRow = -1;
+        for (int row = 0; row < rows; ++row)
+            if (grid->model()->data(grid->model()->index(row, 0)).toInt() == 9001)
+                cycleRow = row;
+        QVERIFY(cycleRow >= 0);
+        QString text = failingCommand(w, [&] { grid->setCurrentIndex(grid->model()->index(cycleRow, 0)); });
+        QVERIFY2(text.contains(u"Состав механизма содержит цикл или слишком глубок"_s), qPrintable(text));
+        QCOMPARE(dm.MechanismTID->asInteger(), 9001);
+        // The refresh stopped in the tree: the table query stays closed; the tree
+        // holds the new mechanism with the rows that came before the server's error.
+        QVERIFY(!dm.StructureQ->isActive());
+        StructureTreeModel& tree = *f.structureTree->model;
+        QVERIFY(tree.tree().size() > 1);
+        QVERIFY(tree.tree().size() != nodesBefore);
+        QCOMPARE(tree.record(tree.index(0, 0))->ID, 9001);
+
+        // The full composition of a cycle fails on the server too, without hanging.
+        text = failingCommand(w, [&] { f.structureTable->Str_TypeFullMI->trigger(); });
+        QVERIFY2(text.contains(u"Состав механизма содержит цикл или слишком глубок"_s), qPrintable(text));
+        QVERIFY(!dm.StructureQ->isActive());
+
+        // Another mechanism and the direct composition bring both views back.
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        f.structureTable->Str_TypeDirectMI->trigger();
+        QVERIFY(dm.StructureQ->isActive());
+        QVERIFY(gridRows(f.structureTable->StructureDBG) > 0);
+        grid->setCurrentIndex(grid->model()->index(1, 0));
+        QVERIFY(f.structureTree->model->tree().size() > 0);
+        QCOMPARE(w.unexpected(), 0);
+        QVERIFY(closesNormally(f, w));
+    }
+
+    void viewsOutliveTheDataModule()
+    {
+        // At program end the data module goes before the main window; a message
+        // shown in between (a failed commit) runs an event loop with the grids
+        // still there.
+        AppHarness app(*m_demo);
+        TMainForm& f = app.form();
+        app.show();
+        QCOMPARE(app.login(0, u"admin"_s), QStringList{adminWelcome});
+        QVERIFY(gridRows(f.mechanismList->MechanismDBG) > 0);
+        QVERIFY(gridRows(f.structureTable->StructureDBG) > 0);
+        app.units().StatForm.reset();
+        app.units().MainDM.reset();
+        QTest::qWait(50);
+        f.grab();
+        for (DBGrid* grid : {f.mechanismList->MechanismDBG, f.structureTable->StructureDBG}) {
+            QCOMPARE(grid->dataset(), nullptr);
+            QCOMPARE(grid->model()->rowCount(), 0);
+            QVERIFY(!grid->model()->canFetchMore({}));
+        }
+    }
+
+    void textLongerThanItsField_data()
+    {
+        QTest::addColumn<QString>("classSuffix");
+        QTest::addColumn<QString>("nameSuffix");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("name") << QString() << u" (исполнение для тропического климата)"_s
+                              << u"Size Mismatch - Field Name size is too small for data."_s;
+        QTest::newRow("class") << u" сборочная единица"_s << QString()
+                               << u"Size Mismatch - Field Class size is too small for data."_s;
+    }
+
+    void textLongerThanItsField()
+    {
+        QFETCH(QString, classSuffix);
+        QFETCH(QString, nameSuffix);
+        QFETCH(QString, message);
+        TestDatabase db(demoDatabase());
+        // The direct composition, with wider result columns than the contract allows.
+        db.execute(cp1251::encode(
+            u"alter procedure GetStructure_AsDirect_T (Mechanism_ID integer, IsTillMaterials char(1)) "
+            u"returns (ID integer, CLASS char(40), NAME char(160), QUANTITY integer) as "
+            u"begin "
+            u"  for select c.CONSTITUENT_ID, m.CLASS || '%1', m.NAME || '%2', c.QUANTITY "
+            u"      from TCOMPOSITION c join TMECHANISM m on m.ID = c.CONSTITUENT_ID "
+            u"      where c.MECHANISM_ID = :Mechanism_ID order by c.CONSTITUENT_ID "
+            u"      into :ID, :CLASS, :NAME, :QUANTITY "
+            u"  do suspend; "
+            u"end"_s.arg(classSuffix, nameSuffix)));
+        AppHarness app(db);
+        TMainForm& f = app.form();
+        app.show();
+        const qsizetype before = app.watcher().seen().size();
+        QCOMPARE(app.login(0, u"admin"_s), QStringList{message});
+        QCOMPARE(errorBoxesSince(app.watcher(), before).first().title, boxTitle);
+        QVERIFY(!app.dm().StructureQ->isActive());
+        QCOMPARE(gridRows(f.structureTable->StructureDBG), 0);
+        // The rest of the program is unaffected: the statistics open.
+        const qsizetype beforeStats = app.watcher().seen().size();
+        app.watcher().then(ModalWatcher::pressEscape());
+        f.StatB->click();
+        QVERIFY(sawWindowOf(app.watcher(), beforeStats, "tarvela::TStatForm"));
+        QCOMPARE(app.watcher().unexpected(), 0);
+        QVERIFY(closesNormally(f, app.watcher()));
+    }
+
+    void settingsFileIsAFolder()
+    {
+        Program p([](const QDir& dir) { dir.mkdir(u"config.ini"_s); }, m_demo.get());
+        ModalWatcher& w = p.watcher;
+        // The tip dialog and the login dialog each report it as they are created.
+        QList<ModalWatcher::Seen> errors = errorBoxesSince(w, 0);
+        QCOMPARE(errors.size(), 2);
+        for (const ModalWatcher::Seen& box : std::as_const(errors)) {
+            QCOMPARE(box.title, boxTitle);
+            QVERIFY2(box.text.startsWith(u"Не удалось открыть файл \""_s) && box.text.contains(u"config.ini"_s),
+                     qPrintable(box.text));
+        }
+        QCOMPARE(p.units->TipForm->tips().Number, 0);
+        QVERIFY(p.units->LoginForm->AdminPicture.isEmpty());
+
+        // The first show reports it as well; the window is shown all the same.
+        p.show();
+        errors = errorBoxesSince(w, 0);
+        QCOMPARE(errors.size(), 3);
+        QVERIFY(p.form().isVisible());
+
+        // Login works without pictures: the dialog reports the picture it cannot show.
+        const qsizetype before = w.seen().size();
+        w.then(ModalWatcher::press(QMessageBox::Ok));
+        w.then([](QWidget* widget) {
+            auto* dialog = qobject_cast<TLoginForm*>(widget);
+            if (!dialog) {
+                widget->close();
+                return;
+            }
+            QTest::keyClicks(dialog->PasswordE, u"admin"_s);
+            QTest::keyClick(dialog->PasswordE, Qt::Key_Return);
+        });
+        w.then(ModalWatcher::press(QMessageBox::Ok));
+        p.form().LoginB->click();
+        QCOMPARE(errorBoxesSince(w, before).size(), 1);
+        QVERIFY(!p.form().LoginB->isEnabled());
+        QCOMPARE(w.seen().last().text, adminWelcome);
+
+        // The tip dialog opens, shows that there are no tips, and its OK reports the folder.
+        const qsizetype beforeTip = w.seen().size();
+        w.then(tipOk(true));
+        w.then(ModalWatcher::press(QMessageBox::Ok));
+        p.form().TipMI->trigger();
+        QVERIFY(sawWindowOf(w, beforeTip, "tarvela::TTipForm"));
+        QCOMPARE(errorBoxesSince(w, beforeTip).size(), 1);
+        QVERIFY(QFileInfo(p.path(u"config.ini"_s)).isDir());
+        // Only the three boxes of start-up came before anything could answer them.
+        QCOMPARE(w.unexpected(), 3);
+        QVERIFY(closesNormally(p.form(), w));
+    }
+
+    void settingsFileCannotBeReplaced()
+    {
+        const QByteArray original = cp1251::encode(
+            u"; настройки\r\n[Tips]\r\nIsAutoShow = 0\r\nNumber=1\r\n\r\n[Tip01]\r\nText=Совет\r\n"_s);
+        Program p([&](const QDir& dir) { writeFile(dir.filePath(u"config.ini"_s), original); });
+        ModalWatcher& w = p.watcher;
+        p.show();
+        QCOMPARE(errorBoxesSince(w, 0).size(), 0);
+        const QString folder = QFileInfo(p.path(u"config.ini"_s)).absolutePath();
+        // A folder that nobody may write to: neither the file nor a copy beside it can be made.
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+        QVERIFY(::chmod(QFile::encodeName(p.path(u"config.ini"_s)).constData(), 0444) == 0);
+        qsizetype before = 0;
+        {
+            AsUnprivileged unprivileged;
+            QVERIFY(unprivileged.ok());
+            before = w.seen().size();
+            w.then(tipOk(true));
+            w.then(ModalWatcher::press(QMessageBox::Ok));
+            p.form().TipMI->trigger();
+        }
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        ::chmod(QFile::encodeName(p.path(u"config.ini"_s)).constData(), 0644);
+        const QList<ModalWatcher::Seen> errors = errorBoxesSince(w, before);
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().title, boxTitle);
+        QVERIFY2(errors.first().text.startsWith(u"Не удалось записать файл \""_s), qPrintable(errors.first().text));
+        QVERIFY(!p.units->TipForm->isVisible());
+        // The file keeps what it had; the program goes on.
+        QCOMPARE(readFile(p.path(u"config.ini"_s)), original);
+        before = w.seen().size();
+        w.then(tipOk(true));
+        p.form().TipMI->trigger();
+        QCOMPARE(errorBoxesSince(w, before).size(), 0);
+        QVERIFY(SettingsFile::open(p.path(u"config.ini"_s)).ReadFlag(u"Tips"_s, u"IsAutoShow"_s, false));
+        QCOMPARE(w.unexpected(), 0);
+        QVERIFY(closesNormally(p.form(), w));
+    }
+
+    void damagedSettingsFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("tips");
+        QTest::addColumn<QString>("adminPicture");
+
+        QRandomGenerator random(20240601);
+        QByteArray garbage(1 << 20, Qt::Uninitialized);
+        for (char& c : garbage)
+            c = char(random.bounded(256));
+        QTest::newRow("binary garbage") << garbage << 0 << u"N/AN/A"_s;
+        QByteArray noNul = garbage;
+        noNul.replace('\0', '\x01');
+        QTest::newRow("binary garbage without NUL") << noNul << 0 << u"N/AN/A"_s;
+
+        const QByteArray tips =
+            cp1251::encode(u"[Tips]\r\nIsAutoShow=0\r\nNumber=2\r\n[Tip01]\r\nText=Первый\r\n[Tip02]\r\nText=Второй\r\n"
+                           u"[Profiles]\r\nFolder=pictures/\r\nAdminFile=admin.bmp\r\n"_s);
+        QByteArray manyLines = tips + "[Junk]\r\n";
+        for (int i = 0; manyLines.size() < 10 * 1024 * 1024; ++i)
+            manyLines += "Key" + QByteArray::number(i) + " = " + QByteArray(100, char(0xC6)) + "\r\n";
+        QTest::newRow("10 MB of key lines") << manyLines << 2 << u"pictures/admin.bmp"_s;
+        QTest::newRow("10 MB in one line") << tips + "[Junk]\r\nValue=" + QByteArray(10 * 1024 * 1024, 'x') << 2
+                                           << u"pictures/admin.bmp"_s;
+        QTest::newRow("10 MB tip") << cp1251::encode(u"[Tips]\r\nNumber=1\r\n[Tip01]\r\nText="_s) +
+                                          cp1251::encode(u"слово "_s).repeated(10 * 1024 * 1024 / 6) << 1 << u"N/AN/A"_s;
+        QTest::newRow("10 MB without a line break") << QByteArray(10 * 1024 * 1024, '[') << 0 << u"N/AN/A"_s;
+    }
+
+    void damagedSettingsFile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, tips);
+        QFETCH(QString, adminPicture);
+        Program p([&](const QDir& dir) { writeFile(dir.filePath(u"config.ini"_s), content); });
+        ModalWatcher& w = p.watcher;
+        // Values that cannot be parsed give their defaults, without a message.
+        QCOMPARE(p.units->TipForm->tips().Number, tips);
+        QCOMPARE(p.units->LoginForm->AdminPicture, adminPicture);
+        p.show();
+        QCOMPARE(errorBoxesSince(w, 0).size(), 0);
+        QVERIFY(p.form().isVisible());
+        QCOMPARE(p.form().statusText(), u"Ожидание входа в систему..."_s);
+        const TTipForm& tipForm = *p.units->TipForm;
+
+        // OK in the tip dialog writes the flag into whatever the file holds.
+        w.then(tipOk(true));
+        p.form().TipMI->trigger();
+        QCOMPARE(errorBoxesSince(w, 0).size(), 0);
+        QCOMPARE(tipForm.TipST->text(), tips > 0 ? tipForm.tips().Texts.at(tipForm.tips().Current) : noTipsText());
+        const SettingsFile saved = SettingsFile::open(p.path(u"config.ini"_s));
+        QVERIFY(saved.ReadFlag(u"Tips"_s, u"IsAutoShow"_s, false));
+        QCOMPARE(quint8(saved.ReadNumber(u"Tips"_s, u"Number"_s, 0)), quint8(tips));
+        QCOMPARE(w.unexpected(), 0);
+        QVERIFY(closesNormally(p.form(), w));
+    }
+};
+
+TARVELA_DB_TEST_MAIN(TestReliability)
+#include "test_reliability.moc"
