@@ -2,6 +2,7 @@
 
 #include "about/AboutConfig.h"
 #include "core/ErrorDisplay.h"
+#include "core/Fonts.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -66,36 +67,11 @@ namespace {
 constexpr int mrOk = 1;
 constexpr int mrCancel = 2;
 
-// The small dialog font (8 pt), in the family the layout was made for when it exists.
-QFont smallFont(const QFont& base, bool bold = false)
-{
-    QFont font = base;
-    font.setFamilies({u"MS Sans Serif"_s, u"Microsoft Sans Serif"_s, u"Arial"_s, u"Liberation Sans"_s,
-                      u"DejaVu Sans Condensed"_s, base.family()});
-    font.setPointSize(8);
-    font.setBold(bold);
-    return font;
-}
-
 void setTextColour(QWidget* widget, const QColor& colour)
 {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, colour);
     widget->setPalette(palette);
-}
-
-// The boxes are fixed; where the font at hand is wider than the one the layout
-// was made for, the text is narrowed until it fits instead of being cut off.
-void fitText(QLabel* label)
-{
-    QFont font = label->font();
-    const int available = label->contentsRect().width();
-    int width = QFontMetrics(font).horizontalAdvance(label->text());
-    for (int stretch = 95; width > available && stretch >= 60; stretch -= 5) {
-        font.setStretch(stretch);
-        width = QFontMetrics(font).horizontalAdvance(label->text());
-    }
-    label->setFont(font);
 }
 
 // A label whose text is aligned to the right edge of its fixed 163 x 13 box.

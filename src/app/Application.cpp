@@ -4,6 +4,7 @@
 #include "app/MainUnit.h"
 #include "core/Error.h"
 #include "core/ErrorDisplay.h"
+#include "core/Fonts.h"
 #include "data/DataUnit.h"
 #include "login/LoginUnit.h"
 #include "stats/ChartBinding.h"
@@ -19,7 +20,11 @@ using namespace Qt::StringLiterals;
 
 namespace tarvela {
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // The windows are laid out for a small 8-point font.
+    setFont(smallFont(font()));
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {

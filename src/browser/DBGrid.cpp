@@ -39,6 +39,8 @@ DBGrid::DBGrid(DataSource* source, QList<GridColumn> columns, QWidget* parent) :
     setSelectionMode(QAbstractItemView::SingleSelection);
     setTabKeyNavigation(false); // Tab leaves the grid
     setWordWrap(false);
+    // Fixed-length text comes padded with blanks: clip it, as the cell's edge does, rather than elide.
+    setTextElideMode(Qt::ElideNone);
     setShowGrid(true);
     setAlternatingRowColors(false);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

@@ -1,6 +1,7 @@
 #include "login/LoginUnit.h"
 
 #include "core/ErrorDisplay.h"
+#include "core/Fonts.h"
 #include "login/PictureLoader.h"
 #include "settings/SettingsFile.h"
 
@@ -63,9 +64,7 @@ TLoginForm::TLoginForm(QWidget* parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(213, 113);
-    QFont small = font();
-    small.setPointSize(8);
-    setFont(small);
+    setFont(smallFont(font()));
 
     AccountGB = new QGroupBox(QStringLiteral("Выбор учётной записи"), this);
     AccountGB->setGeometry(4, 2, 205, 76);
@@ -85,7 +84,7 @@ TLoginForm::TLoginForm(QWidget* parent) : QDialog(parent)
 
     Label01 = new QLabel(AccountGB);
     Label01->setGeometry(62, 42, 136, 15);
-    Label01->setWordWrap(true);
+    Label01->setWordWrap(true); // a longer line than the shipped ones wraps
     Label02 = new QLabel(AccountGB);
     Label02->setGeometry(62, 57, 136, 15);
 
@@ -152,6 +151,7 @@ void TLoginForm::ShowAccountProfile(int index)
         Image01->setPixmap(loadPicture(index == 0 ? AdminPicture : UserPicture));
         Label01->setText(accounts[index].firstLine);
         Label02->setText(accounts[index].secondLine);
+        fitText(Label01);
     }
     PasswordE->clear();
     PasswordE->setFocus();

@@ -1,6 +1,7 @@
 #include "tips/TipUnit.h"
 
 #include "core/ErrorDisplay.h"
+#include "core/Fonts.h"
 #include "settings/SettingsFile.h"
 
 #include <QCheckBox>
@@ -29,16 +30,6 @@ constexpr int mrOk = 1;
 constexpr int mrCancel = 2;
 
 const QString tipsSection = u"Tips"_s;
-
-// The dialog font (8 pt), in the family the layout was made for when it exists.
-QFont dialogFont(const QFont& base)
-{
-    QFont font = base;
-    font.setFamilies({u"MS Sans Serif"_s, u"Microsoft Sans Serif"_s, u"Tahoma"_s, u"Arial"_s,
-                      u"Liberation Sans"_s, u"DejaVu Sans"_s, base.family()});
-    font.setPointSize(8);
-    return font;
-}
 
 // The strip at the left edge: a dusk gradient with a glowing light bulb.
 QPixmap tipPicture(QSize size, qreal ratio)
@@ -143,7 +134,7 @@ TTipForm::TTipForm(QWidget* parent)
     setWindowTitle(u"Совет дня"_s);
     setFixedSize(438, 183);
     setSizeGripEnabled(false);
-    setFont(dialogFont(font()));
+    setFont(smallFont(font()));
 
     Image01 = new QLabel(this);
     Image01->setObjectName(u"Image01"_s);
@@ -180,11 +171,7 @@ TTipForm::TTipForm(QWidget* parent)
     // It must not run under the buttons: where the font at hand is wider than the one
     // the layout was made for, the caption is narrowed, and cut off only as a last resort.
     const int room = NextB->x() - 4 - IsAutoShowCB->x();
-    QFont boxFont = IsAutoShowCB->font();
-    for (int stretch = 95; IsAutoShowCB->sizeHint().width() > room && stretch >= 60; stretch -= 5) {
-        boxFont.setStretch(stretch);
-        IsAutoShowCB->setFont(boxFont);
-    }
+    narrowUntil(IsAutoShowCB, [&] { return IsAutoShowCB->sizeHint().width() <= room; });
     IsAutoShowCB->adjustSize();
     if (IsAutoShowCB->width() > room)
         IsAutoShowCB->resize(room, IsAutoShowCB->height());
