@@ -141,11 +141,6 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-        event->ignore(); // leaves the grid
-        QWidget::keyPressEvent(event);
-        return;
-    }
     QTableView::keyPressEvent(event);
 }
 

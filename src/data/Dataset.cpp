@@ -583,7 +583,15 @@ void Dataset::moveTo(int row)
     requireActive();
     if (row == m_current)
         return;
-    checkBrowse();
+    if (m_state == DatasetState::Insert && !m_modified) {
+        // Leaving an untouched new row drops it; the rows after it move up.
+        const int position = m_current;
+        cancel();
+        if (row > position)
+            --row;
+    } else {
+        checkBrowse();
+    }
     while (row >= int(m_rows.size()) && !m_allFetched)
         fetchMore(RowStore::ChunkRows);
     row = std::clamp(row, m_rows.empty() ? -1 : 0, int(m_rows.size()) - 1);

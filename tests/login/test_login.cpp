@@ -424,6 +424,41 @@ private Q_SLOTS:
         QCOMPARE(grid.model()->rowCount(), rows);
         QCOMPARE(app.dm().MechanismTID->asInteger(), 1);
     }
+
+    void untouchedNewRowIsDroppedOnLeaving()
+    {
+        AppHarness app(*m_db);
+        app.show();
+        app.login(0, QStringLiteral("admin"));
+        DBGrid& grid = *app.form().mechanismList->MechanismDBG;
+        Table& t = *app.dm().MechanismT;
+        grid.setFocus();
+        grid.setCurrentIndex(grid.model()->index(3, 2)); // ID 4
+        QTest::keyClick(&grid, Qt::Key_Insert);          // a new row at position 3
+        QCOMPARE(t.currentRow(), 3);
+        QVERIFY(t.state() == DatasetState::Insert);
+        QTest::keyClick(&grid, Qt::Key_Down); // leaving it drops it: the row after it, ID 4, is current
+        QCOMPARE(t.state(), DatasetState::Browse);
+        QCOMPARE(app.dm().MechanismTID->asInteger(), 4);
+        QCOMPARE(grid.currentIndex().row(), t.currentRow());
+
+        // The down arrow on the last row starts a new row at the end.
+        t.fetchAll();
+        grid.setCurrentIndex(grid.model()->index(t.rowCount() - 1, 2));
+        QTest::keyClick(&grid, Qt::Key_Down);
+        QCOMPARE(t.state(), DatasetState::Insert);
+        QCOMPARE(t.currentRow(), 2500);
+        QTest::keyClick(&grid, Qt::Key_Up);
+        QCOMPARE(t.state(), DatasetState::Browse);
+        QCOMPARE(t.rowCount(), 2500);
+        QCOMPARE(app.dm().MechanismTID->asInteger(), 2500);
+
+        // Tab leaves the grid.
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_Tab);
+        QVERIFY(!grid.hasFocus());
+        QCOMPARE(app.watcher().unexpected(), 0);
+    }
 };
 
 TARVELA_DB_TEST_MAIN(TestLogin)
