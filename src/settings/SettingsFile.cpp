@@ -42,14 +42,29 @@ QString shownName(const QString& fileName)
     return QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
 }
 
-// A name or value that would break the line structure of the file, or a key that
-// would read back as a different key.
+[[noreturn]] void refuse(const QString& text)
+{
+    throw Error(u"Текст \"%1\" нельзя записать в файл настроек"_s.arg(text));
+}
+
+// A name or value that would break the line structure of the file, or that would
+// read back as something else: reading trims blanks and control characters at
+// both ends, and a character outside Windows-1251 is stored as "?"; a key with
+// "=" reads as a different key.
 void checkWritable(const QString& text, bool isKey)
 {
     const bool bad = text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar(0)) ||
-                     (isKey && text.contains(u'='));
+                     (isKey && text.contains(u'=')) || (!text.isEmpty() && text.front().unicode() <= 32) ||
+                     (!text.isEmpty() && text.back().unicode() <= 32) || cp1251::decode(cp1251::encode(text)) != text;
     if (bad)
-        throw Error(u"Текст \"%1\" нельзя записать в файл настроек"_s.arg(text));
+        refuse(text);
+}
+
+// A key line that would read as a comment or as a section header.
+void checkKeyLine(const QString& key, const QString& value)
+{
+    if (key.startsWith(u';') || (key.startsWith(u'[') && value.endsWith(u']')))
+        refuse(key + u'=' + value);
 }
 
 int hexDigit(char c)
@@ -271,6 +286,7 @@ void SettingsFile::WriteText(const QString& section, const QString& key, const Q
     checkWritable(section, false);
     checkWritable(key, true);
     checkWritable(value, false);
+    checkKeyLine(key, value);
 
     Section* target = findSection(section);
     if (!target) {

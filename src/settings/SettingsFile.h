@@ -33,7 +33,9 @@ public:
     // Sets the key in the copy only: the last section of that name (added at the end
     // when missing), its last line of that key replaced, or a new line at the end of
     // the section. Throws tarvela::Error for a name or value that the file cannot
-    // hold (a line break or NUL anywhere, "=" in the key).
+    // hold so that it reads back the same (a line break or NUL anywhere, "=" in the
+    // key, blanks or control characters at either end, a character outside
+    // Windows-1251, a key line that would read as a comment or a section header).
     void WriteText(const QString& section, const QString& key, const QString& value);
     void WriteFlag(const QString& section, const QString& key, bool value); // "1" / "0"
 

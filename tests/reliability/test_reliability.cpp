@@ -510,6 +510,31 @@ private Q_SLOTS:
         QVERIFY(closesNormally(f, app.watcher()));
     }
 
+    void settingsWriteRefusesWhatWouldReadBackOtherwise_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("control character ending the section") << u"Tips\f"_s << u"IsAutoShow"_s << u"1"_s;
+        QTest::newRow("blank before the key") << u"Tips"_s << u" IsAutoShow"_s << u"1"_s;
+        QTest::newRow("blank after the value") << u"Tips"_s << u"IsAutoShow"_s << u"1 "_s;
+        QTest::newRow("key read as a comment") << u"Tips"_s << u";IsAutoShow"_s << u"1"_s;
+        QTest::newRow("key line read as a section") << u"Tips"_s << u"[IsAutoShow"_s << u"1]"_s;
+        QTest::newRow("character outside Windows-1251") << u"Tips"_s << u"Größe"_s << u"1"_s;
+        QTest::newRow("replacement character") << u"Tips\uFFFD"_s << u"IsAutoShow"_s << u"1"_s;
+    }
+
+    void settingsWriteRefusesWhatWouldReadBackOtherwise()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        const QByteArray file = "[Tips]\r\nIsAutoShow=0\r\n\r\n";
+        SettingsFile settings = SettingsFile::parse(file);
+        QVERIFY_THROWS_EXCEPTION(Error, settings.WriteText(section, key, value));
+        QCOMPARE(settings.serialize(), file);
+    }
+
     void settingsFileIsAFolder()
     {
         Program p([](const QDir& dir) { dir.mkdir(u"config.ini"_s); }, m_demo.get());
