@@ -1,7 +1,7 @@
 #include "app/MainUnit.h"
 
 #include "about/AboutUnit.h"
-#include "app/ToolbarPictures.h"
+#include "core/Pictures.h"
 #include "browser/MechanismList.h"
 #include "browser/StructureTable.h"
 #include "browser/StructureTreePage.h"

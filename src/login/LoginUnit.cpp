@@ -2,6 +2,7 @@
 
 #include "core/ErrorDisplay.h"
 #include "core/Fonts.h"
+#include "core/Pictures.h"
 #include "login/PictureLoader.h"
 #include "settings/SettingsFile.h"
 
@@ -10,8 +11,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QToolButton>
 
 namespace tarvela {
@@ -24,31 +23,6 @@ const Account accounts[AccountCount] = {
     {QStringLiteral("Пользователь"), mrUserLogin, QStringLiteral("Только чтение"),
      QStringLiteral("Защищена паролем")},
 };
-
-// The picture of OKB: a green arrow into a door.
-QIcon enterIcon()
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(90, 70, 40), 1.2));
-    p.setBrush(QColor(205, 170, 110));
-    p.drawRect(QRectF(9.5, 1.5, 5, 13));
-    QPainterPath arrow;
-    arrow.moveTo(1, 6);
-    arrow.lineTo(6, 6);
-    arrow.lineTo(6, 3);
-    arrow.lineTo(11, 8);
-    arrow.lineTo(6, 13);
-    arrow.lineTo(6, 10);
-    arrow.lineTo(1, 10);
-    arrow.closeSubpath();
-    p.setPen(QPen(QColor(20, 100, 30), 1));
-    p.setBrush(QColor(60, 170, 70));
-    p.drawPath(arrow);
-    return QIcon(pixmap);
-}
 
 } // namespace
 
@@ -102,7 +76,7 @@ TLoginForm::TLoginForm(QWidget* parent) : QDialog(parent)
     OKB = new QToolButton(this);
     OKB->setGeometry(184, 83, 24, 23);
     OKB->setAutoRaise(true);
-    OKB->setIcon(enterIcon());
+    OKB->setIcon(QIcon(pictures::loginPicture(16)));
     OKB->setToolTip(QStringLiteral("Войти в систему"));
     OKB->setFocusPolicy(Qt::NoFocus);
 

@@ -1,7 +1,7 @@
 #include "about/AboutUnit.h"
 #include "app/MainUnit.h"
 #include "login/LoginUnit.h"
-#include "app/ToolbarPictures.h"
+#include "core/Pictures.h"
 #include "core/ErrorDisplay.h"
 #include "support/ModalWatcher.h"
 #include "tips/TipUnit.h"

@@ -1,4 +1,4 @@
-#include "app/ToolbarPictures.h"
+#include "core/Pictures.h"
 
 #include <QImage>
 #include <QPainter>
@@ -15,8 +15,9 @@ QImage canvas(int size)
     return image;
 }
 
-// A door with a green arrow going in.
-QPixmap loginPicture()
+} // namespace
+
+QPixmap loginPicture(int size)
 {
     QImage image = canvas(32);
     QPainter p(&image);
@@ -50,8 +51,12 @@ QPixmap loginPicture()
     p.setBrush(green);
     p.drawPath(arrow);
     p.end();
+    if (size != 32)
+        image = image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return QPixmap::fromImage(image);
 }
+
+namespace {
 
 // A pie chart with one sector pulled out.
 QPixmap statisticsPicture()

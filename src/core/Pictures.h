@@ -4,8 +4,12 @@
 #include <QList>
 #include <QPixmap>
 
-// The pictures of the main window's toolbar and information menu, painted in code.
+// The program's pictures, painted in code: the main window's toolbar and
+// information menu, and the login button of the login dialog.
 namespace tarvela::pictures {
+
+// A door with a green arrow going in, at a size of 32 or less.
+QPixmap loginPicture(int size = 32);
 
 // Toolbar pictures, 32 x 32, in button order: 0 login, 1 statistics, 2 information.
 QList<QPixmap> toolbarOn();
