@@ -231,8 +231,9 @@ void StructureTreePage::StructureTVClick()
 
 bool StructureTreePage::eventFilter(QObject* watched, QEvent* event)
 {
-    // Only a click fills the detail row; moving with the keyboard does not.
-    if (watched == StructureTV->viewport() && event->type() == QEvent::MouseButtonRelease &&
+    // Only a click fills the detail row; moving with the keyboard does not. The
+    // event type comes first: while the tree is destroyed its viewport is gone.
+    if (event->type() == QEvent::MouseButtonRelease && watched == StructureTV->viewport() &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         runGuarded([this] { StructureTVClick(); });
     return QObject::eventFilter(watched, event);

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QMessageBox>
 
+#include <exception>
 #include <utility>
 
 namespace tarvela {
@@ -33,6 +34,10 @@ namespace {
 
 // Set by invoke() for the one handler it runs.
 thread_local bool propagateNext = false;
+// The error of that handler. It is carried past Qt's own frames rather than
+// thrown through them: Qt Gui and Widgets are built without exceptions, so an
+// exception unwinding through QAction::trigger() would skip their clean-up.
+thread_local std::exception_ptr carried;
 
 } // namespace
 
@@ -42,12 +47,16 @@ void runGuarded(const std::function<void()>& command)
     try {
         command();
     } catch (const Error& e) {
-        if (propagate)
-            throw;
+        if (propagate) {
+            carried = std::current_exception();
+            return;
+        }
         showError(e.message());
     } catch (const std::exception& e) {
-        if (propagate)
-            throw;
+        if (propagate) {
+            carried = std::current_exception();
+            return;
+        }
         showError(QString::fromLocal8Bit(e.what()));
     }
 }
@@ -55,11 +64,14 @@ void runGuarded(const std::function<void()>& command)
 void invoke(QAction* item)
 {
     propagateNext = true;
+    carried = nullptr;
     struct Reset
     {
         ~Reset() { propagateNext = false; }
     } reset;
     item->trigger();
+    if (std::exception_ptr error = std::exchange(carried, nullptr))
+        std::rethrow_exception(error);
 }
 
 } // namespace tarvela
