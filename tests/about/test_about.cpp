@@ -1,4 +1,5 @@
 #include "about/AboutUnit.h"
+#include "support/DialogChecks.h"
 #include "support/ModalWatcher.h"
 
 #include <QApplication>
@@ -45,20 +46,7 @@ private Q_SLOTS:
 void TestAbout::frame()
 {
     TAboutForm form;
-    QCOMPARE(form.windowTitle(), u"О Zorv"_s);
-    QCOMPARE(form.size(), QSize(275, 165));
-    QCOMPARE(form.minimumSize(), form.maximumSize());
-    const Qt::WindowFlags flags = form.windowFlags();
-    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
-    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
-    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
-    QVERIFY(!flags.testFlag(Qt::WindowContextHelpButtonHint));
-
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const QRect screen = form.screen()->availableGeometry();
-    QVERIFY(qAbs(form.geometry().center().x() - screen.center().x()) <= 1);
-    QVERIFY(qAbs(form.geometry().center().y() - screen.center().y()) <= 1);
+    verifyFixedDialog(form, u"О Zorv"_s, QSize(275, 165));
 }
 
 void TestAbout::controls_data()

@@ -7,6 +7,7 @@
 #include "login/LoginUnit.h"
 #include "login/PictureLoader.h"
 #include "support/AppHarness.h"
+#include "support/DialogChecks.h"
 #include "support/TestDatabase.h"
 #include "support/TestMain.h"
 
@@ -87,8 +88,8 @@ private Q_SLOTS:
     {
         AppHarness app(*m_db);
         TLoginForm& d = *app.units().LoginForm;
-        QCOMPARE(d.windowTitle(), QStringLiteral("Вход в систему"));
-        QCOMPARE(d.size(), QSize(213, 113));
+        verifyFixedDialog(d, QStringLiteral("Вход в систему"), QSize(213, 113));
+        d.hide();
         QCOMPARE(d.AccountCB->count(), 2);
         QCOMPARE(d.AccountCB->itemText(0), QStringLiteral("Администратор"));
         QCOMPARE(d.AccountCB->itemText(1), QStringLiteral("Пользователь"));

@@ -3,6 +3,7 @@
 #include "AsUnprivileged.h"
 #include "core/Codec.h"
 #include "settings/SettingsFile.h"
+#include "support/DialogChecks.h"
 #include "support/ModalWatcher.h"
 
 #include <QApplication>
@@ -148,20 +149,7 @@ void TestTips::frame()
 {
     TTipForm form;
     QCOMPARE(form.objectName(), u"TipForm"_s);
-    QCOMPARE(form.windowTitle(), u"Совет дня"_s);
-    QCOMPARE(form.size(), QSize(438, 183));
-    QCOMPARE(form.minimumSize(), form.maximumSize());
-    const Qt::WindowFlags flags = form.windowFlags();
-    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
-    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
-    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
-    QVERIFY(!flags.testFlag(Qt::WindowContextHelpButtonHint));
-
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const QRect screen = form.screen()->availableGeometry();
-    QVERIFY(qAbs(form.geometry().center().x() - screen.center().x()) <= 1);
-    QVERIFY(qAbs(form.geometry().center().y() - screen.center().y()) <= 1);
+    verifyFixedDialog(form, u"Совет дня"_s, QSize(438, 183));
 }
 
 void TestTips::controls_data()
