@@ -2,6 +2,7 @@
 
 #include "about/AboutConfig.h"
 #include "core/ErrorDisplay.h"
+#include "core/Windows.h"
 #include "core/Fonts.h"
 
 #include <QDesktopServices>
@@ -189,10 +190,7 @@ TAboutForm::TAboutForm(QWidget* parent)
 void TAboutForm::setVisible(bool visible)
 {
     if (visible && !isVisible()) {
-        // Centred on the desktop, not over the window that opened it.
-        if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
-            setGeometry(
-                QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+        centreOnDesktop(this);
         OKB->setFocus();
     }
     QDialog::setVisible(visible);

@@ -6,6 +6,7 @@
 #include "browser/StructureTable.h"
 #include "browser/StructureTreePage.h"
 #include "core/ErrorDisplay.h"
+#include "core/Windows.h"
 #include "core/Messages.h"
 #include "core/WaitCursor.h"
 #include "data/DataUnit.h"
@@ -247,10 +248,7 @@ void TMainForm::setVisible(bool visible)
 {
     if (visible && !m_firstShowDone) {
         m_firstShowDone = true;
-        const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-        if (screen)
-            setGeometry(
-                QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+        centreOnDesktop(this);
         // A failing step stops the first show; the window is shown all the same.
         runGuarded([this] { FormShow(); });
     }

@@ -1,6 +1,7 @@
 #include "login/LoginUnit.h"
 
 #include "core/ErrorDisplay.h"
+#include "core/Windows.h"
 #include "core/Fonts.h"
 #include "core/Pictures.h"
 #include "login/PictureLoader.h"
@@ -134,6 +135,13 @@ void TLoginForm::ShowAccountProfile(int index)
 void TLoginForm::reject()
 {
     done(2);
+}
+
+void TLoginForm::setVisible(bool visible)
+{
+    if (visible)
+        centreOnDesktop(this);
+    QDialog::setVisible(visible);
 }
 
 void TLoginForm::showEvent(QShowEvent* event)

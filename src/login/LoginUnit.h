@@ -56,6 +56,8 @@ public:
 
     // Escape and the close box give Cancel.
     void reject() override;
+    // Centred on the desktop at every showing.
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,6 +1,7 @@
 #include "stats/StatUnit.h"
 
 #include "core/ErrorDisplay.h"
+#include "core/Windows.h"
 #include "core/WaitCursor.h"
 #include "stats/ChartLogic.h"
 #include "stats/PieChart.h"
@@ -173,11 +174,7 @@ void TStatForm::keyPressEvent(QKeyEvent* event)
 void TStatForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (const QScreen* desktop = screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(desktop->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    centreOnDesktop(this);
 }
 
 } // namespace tarvela

@@ -1,6 +1,7 @@
 #include "tips/TipUnit.h"
 
 #include "core/ErrorDisplay.h"
+#include "core/Windows.h"
 #include "core/Fonts.h"
 #include "settings/SettingsFile.h"
 
@@ -252,10 +253,7 @@ bool TTipForm::FormKeyPress(QKeyEvent* event)
 void TTipForm::setVisible(bool visible)
 {
     if (visible && !isVisible()) {
-        // Centred on the desktop, not over the window that opened it.
-        if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
-            setGeometry(
-                QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+        centreOnDesktop(this);
     }
     QDialog::setVisible(visible);
 }
