@@ -1,0 +1,706 @@
+// tarvela-bench: the performance figures on large catalogues, each against a
+// baseline measured in the same run, printed as one table followed by one
+// "TARGET <name> ratio=<x> limit=<y> holds|falls-short" line per target.
+//
+//   tarvela-bench --small DB --large DB --wide-small DB --wide-large DB
+//                 --bin DIR --work DIR [--runs N] [--isql PATH]
+//
+// DB files come from tarvela-generate (with their manifests): small is the
+// 1,000-mechanism catalogue, large the 1,000,000-mechanism one with the
+// 100,000-node device and the deep chain, wide-small and wide-large hold the
+// compositions of 10,000 and 100,000 rows. DIR holds the probe programs; the
+// working folders go under --work. Times are medians of --runs runs.
+#include "BenchSupport.h"
+
+#include "browser/DBGrid.h"
+#include "browser/MechanismList.h"
+#include "browser/StructureTreeModel.h"
+#include "browser/StructureTreePage.h"
+#include "core/Codec.h"
+#include "core/Error.h"
+#include "core/ErrorDisplay.h"
+#include "data/DataUnit.h"
+#include "data/FbClient.h"
+#include "data/Statement.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QTableWidget>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+using namespace tarvela;
+using namespace tarvela::bench;
+
+namespace {
+
+struct Options
+{
+    QString small, large, wideSmall, wideLarge, bin, work;
+    QString isql = QStringLiteral("/usr/bin/isql-fb");
+    int runs = 7;
+};
+
+Options parse(const QStringList& args)
+{
+    Options o;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&] {
+            if (i + 1 >= args.size())
+                throw Error(QStringLiteral("%1 needs a value").arg(a));
+            return args[++i];
+        };
+        if (a == u"--small")
+            o.small = value();
+        else if (a == u"--large")
+            o.large = value();
+        else if (a == u"--wide-small")
+            o.wideSmall = value();
+        else if (a == u"--wide-large")
+            o.wideLarge = value();
+        else if (a == u"--bin")
+            o.bin = value();
+        else if (a == u"--work")
+            o.work = value();
+        else if (a == u"--isql")
+            o.isql = value();
+        else if (a == u"--runs")
+            o.runs = qMax(1, value().toInt());
+        else
+            throw Error(QStringLiteral("unknown argument %1").arg(a));
+    }
+    if (o.small.isEmpty() || o.large.isEmpty() || o.wideSmall.isEmpty() || o.wideLarge.isEmpty() ||
+        o.bin.isEmpty() || o.work.isEmpty())
+        throw Error(QStringLiteral("--small, --large, --wide-small, --wide-large, --bin and --work are required"));
+    // The probes run in folders of their own.
+    for (QString* path : {&o.small, &o.large, &o.wideSmall, &o.wideLarge, &o.bin, &o.work})
+        *path = QFileInfo(*path).absoluteFilePath();
+    return o;
+}
+
+// ---------------------------------------------------------------- results
+
+struct Row
+{
+    QString figure;
+    QString size;
+    QString value;
+    QString baseline;
+    QString baselineValue;
+    double ratio = -1; // < 0: none
+    QString limit;
+    int order = 0; // figure and line within it
+};
+
+struct Verdict
+{
+    QString name;
+    double ratio;
+    double limit;
+    bool strict; // "faster than": the ratio must stay below the limit
+    int order = 0;
+};
+
+std::vector<Row> g_rows;
+std::vector<Verdict> g_verdicts;
+
+void addRow(int order, Row row)
+{
+    row.order = order;
+    g_rows.push_back(std::move(row));
+}
+
+QString formatTime(double seconds)
+{
+    if (seconds < 1e-3)
+        return QString::asprintf("%.2f us", seconds * 1e6);
+    if (seconds < 1)
+        return QString::asprintf("%.1f ms", seconds * 1e3);
+    return QString::asprintf("%.2f s", seconds);
+}
+
+QString formatCount(qint64 n)
+{
+    QString s = QString::number(n);
+    for (qsizetype i = s.size() - 3; i > 0; i -= 3)
+        s.insert(i, u',');
+    return s;
+}
+
+void progress(const QString& text)
+{
+    std::fprintf(stderr, "tarvela-bench: %s\n", qPrintable(text));
+}
+
+// Runs a and b alternately, runs times each after one warm-up of each, and
+// returns their medians.
+std::pair<double, double> timePair(int runs, const std::function<double()>& a, const std::function<double()>& b)
+{
+    a();
+    b();
+    std::vector<double> ta, tb;
+    for (int i = 0; i < runs; ++i) {
+        ta.push_back(a());
+        tb.push_back(b());
+    }
+    return {median(ta), median(tb)};
+}
+
+template <class F>
+double timed(F&& f)
+{
+    const Stopwatch clock;
+    f();
+    return clock.seconds();
+}
+
+// ---------------------------------------------------------------- in-process setups
+
+// The mechanism list as the main window has it: the group box with the grid
+// and the class check list, over a data module connected to one catalogue.
+struct ListSetup
+{
+    std::unique_ptr<TMainDM> dm;
+    std::unique_ptr<QGroupBox> box;
+    MechanismList* list = nullptr;
+
+    explicit ListSetup(const QString& folder)
+    {
+        dm = std::make_unique<TMainDM>();
+        connectIn(*dm, folder);
+        box = std::make_unique<QGroupBox>(QStringLiteral("Механизмы"));
+        box->resize(297, 321);
+        list = new MechanismList(box.get(), *dm, box.get());
+        box->show();
+    }
+    ~ListSetup()
+    {
+        box.reset();
+        dm.reset();
+    }
+    DBGrid* grid() const { return list->MechanismDBG; }
+};
+
+// The structure tree page as the main window has it, over a data module whose
+// mechanism table is limited to one mechanism.
+struct TreeSetup
+{
+    std::unique_ptr<TMainDM> dm;
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<StructureTreePage> page;
+
+    explicit TreeSetup(const QString& folder)
+    {
+        dm = std::make_unique<TMainDM>();
+        connectIn(*dm, folder);
+        dm->MechanismT->open();
+        window = std::make_unique<QWidget>();
+        window->resize(336, 300);
+        auto* layout = new QVBoxLayout(window.get());
+        auto* detail = new QTableWidget(2, 4);
+        page = std::make_unique<StructureTreePage>(detail, *dm);
+        layout->addWidget(page->StructureTV, 1);
+        layout->addWidget(detail);
+        page->Tree_ShowNameMI->setChecked(true);
+        page->Tree_ShowQuantityMI->setChecked(true);
+        page->Tree_ModeMaterialsMI->setChecked(true);
+        page->Tree_QuantityAbsoluteMI->setChecked(true);
+        window->show();
+        settle(page->StructureTV);
+    }
+    ~TreeSetup()
+    {
+        window.reset();
+        page.reset();
+        dm.reset();
+    }
+    void select(qint32 id) { dm->MechanismT->setFilter(QStringLiteral("(ID = %1)").arg(id)); }
+    double rebuild()
+    {
+        return timed([&] {
+            page->RebuildStructureTree();
+            settle(page->StructureTV);
+        });
+    }
+};
+
+// A statement run to its last row through the client library, building
+// nothing: the client side's limit for the same procedure.
+class BareLoop
+{
+public:
+    BareLoop(Connection& db, Transaction& tr, const QByteArray& sql, const QVariantList& parameters)
+        : m_tr(tr), m_statement(db, tr.handle(), sql)
+    {
+        m_input = m_statement.bindParameters(parameters, m_inputBuffer);
+        m_hasInput = !parameters.isEmpty();
+        m_row.assign(m_statement.output().length(), 0);
+    }
+
+    // Returns the rows fetched.
+    qint64 run()
+    {
+        qint64 rows = 0;
+        fbCall([&] {
+            FbStatus status;
+            Firebird::IResultSet* cursor =
+                m_statement.openCursor(m_tr.handle(), m_hasInput ? &m_input : nullptr, m_inputBuffer.data());
+            while (cursor->fetchNext(status.get(), m_row.data()) == Firebird::IStatus::RESULT_OK)
+                ++rows;
+            cursor->close(status.get());
+        });
+        return rows;
+    }
+
+    double time(qint64* rows = nullptr)
+    {
+        const Stopwatch clock;
+        const qint64 n = run();
+        const double seconds = clock.seconds();
+        if (rows)
+            *rows = n;
+        return seconds;
+    }
+
+private:
+    Transaction& m_tr;
+    Statement m_statement;
+    MessageLayout m_input;
+    std::vector<char> m_inputBuffer;
+    std::vector<char> m_row;
+    bool m_hasInput = false;
+};
+
+QString folderFor(const Options& o, const QString& name, const QString& database)
+{
+    const QString folder = QDir(o.work).filePath(name);
+    writeConnectionSettings(folder, database);
+    return folder;
+}
+
+// ---------------------------------------------------------------- figures 1 and 2
+
+void figureList(const Options& o)
+{
+    const Manifest small = Manifest::read(o.small);
+    const Manifest large = Manifest::read(o.large);
+    const QString smallSize = formatCount(small.value(QStringLiteral("mechanisms")));
+    const QString largeSize = formatCount(large.value(QStringLiteral("mechanisms")));
+    progress(QStringLiteral("figure 1: opening the mechanism table, %1 against %2").arg(largeSize, smallSize));
+
+    ListSetup a(folderFor(o, QStringLiteral("list-small"), o.small));
+    ListSetup b(folderFor(o, QStringLiteral("list-large"), o.large));
+    const int runs = 3 * o.runs;
+
+    auto open = [](ListSetup& s) {
+        s.dm->MechanismT->close();
+        settle(s.grid());
+        return timed([&] {
+            s.dm->MechanismT->open();
+            settle(s.grid());
+        });
+    };
+    const auto [openSmall, openLarge] = timePair(runs, [&] { return open(a); }, [&] { return open(b); });
+    const double openRatio = openLarge / openSmall;
+    addRow(10, {QStringLiteral("1 Open MechanismT, first screen of the grid"), largeSize,
+                      formatTime(openLarge), QStringLiteral("the same on ") + smallSize, formatTime(openSmall),
+                      openRatio, QStringLiteral("<= 1.5")});
+    g_verdicts.push_back({QStringLiteral("open-mechanism-table"), openRatio, 1.5, false, 10});
+
+    progress(QStringLiteral("figure 2: a class filter change, %1 against %2").arg(largeSize, smallSize));
+    // All five classes, as after login; then a row near the top that stays in
+    // the list when the parts are left out.
+    auto prepare = [](ListSetup& s) {
+        s.list->Start();
+        settle(s.grid());
+        Table& t = *s.dm->MechanismT;
+        int row = 10;
+        for (;; ++row) {
+            t.moveTo(row);
+            if (t.currentRow() != row)
+                throw Error(QStringLiteral("The catalogue has no row near the top to keep"));
+            if (s.dm->MechanismTClass->asString().trimmed() != u"Деталь")
+                break;
+        }
+        settle(s.grid());
+        return s.dm->MechanismTID->asInteger();
+    };
+    const qint32 keptSmall = prepare(a);
+    const qint32 keptLarge = prepare(b);
+    auto toggle = [](ListSetup& s, qint32 kept) {
+        const double seconds = timed([&] {
+            invoke(s.list->Mech_ShowComponentsMI);
+            settle(s.grid());
+        });
+        if (s.dm->MechanismTID->asInteger() != kept)
+            throw Error(QStringLiteral("The filter change lost the current row"));
+        return seconds;
+    };
+    // Leaving the parts out and taking them back in, each timed on its own.
+    std::vector<double> outSmall, outLarge, inSmall, inLarge;
+    for (int i = 0; i < runs + 1; ++i) {
+        const double os = toggle(a, keptSmall), is = toggle(a, keptSmall);
+        const double ol = toggle(b, keptLarge), il = toggle(b, keptLarge);
+        if (i == 0)
+            continue; // warm-up
+        outSmall.push_back(os);
+        inSmall.push_back(is);
+        outLarge.push_back(ol);
+        inLarge.push_back(il);
+    }
+    const double outRatio = median(outLarge) / median(outSmall);
+    const double inRatio = median(inLarge) / median(inSmall);
+    addRow(20, {QStringLiteral("2 Class filter change: parts left out"), largeSize, formatTime(median(outLarge)),
+                      QStringLiteral("the same on ") + smallSize, formatTime(median(outSmall)), outRatio,
+                      QStringLiteral("<= 1.5")});
+    addRow(21, {QStringLiteral("2 Class filter change: parts taken back"), largeSize,
+                      formatTime(median(inLarge)), QStringLiteral("the same on ") + smallSize,
+                      formatTime(median(inSmall)), inRatio, QStringLiteral("<= 1.5")});
+    g_verdicts.push_back({QStringLiteral("class-filter-change"), qMax(outRatio, inRatio), 1.5, false, 20});
+}
+
+// ---------------------------------------------------------------- figure 3
+
+void figureTree(const Options& o)
+{
+    const Manifest large = Manifest::read(o.large);
+    const qint32 device = qint32(large.value(QStringLiteral("device")));
+    const qint64 nodes = large.value(QStringLiteral("device_nodes"));
+    progress(QStringLiteral("figure 3: RebuildStructureTree of %1 nodes against the bare fetch loop")
+                 .arg(formatCount(nodes)));
+
+    TreeSetup s(folderFor(o, QStringLiteral("tree-large"), o.large));
+    const QByteArray sql = "select * from GetStructure_AsFull_MTA(?, ?, ?, ?)";
+    auto bareFor = [&](qint32 id) {
+        // The parameters as the tree page sets them: integers, then one-letter texts.
+        return std::make_unique<BareLoop>(*s.dm->TarvelaDB, *s.dm->TarvelaTr, sql,
+                                          QVariantList{QVariant(qint64(id)), QVariant(qint64(1)),
+                                                       QVariant(QStringLiteral("T")), QVariant(QStringLiteral("T"))});
+    };
+
+    s.select(device);
+    auto bare = bareFor(device);
+    qint64 fetched = 0;
+    const auto [rebuild, loop] = timePair(o.runs, [&] { return s.rebuild(); }, [&] { return bare->time(&fetched); });
+    if (fetched != nodes || s.page->model->tree().size() != nodes + 1)
+        throw Error(QStringLiteral("The device's breakdown has %1 rows and the tree %2 nodes, not %3")
+                        .arg(fetched)
+                        .arg(s.page->model->tree().size())
+                        .arg(nodes));
+    const double ratio = rebuild / loop;
+    addRow(30, {QStringLiteral("3 RebuildStructureTree, tree filled and expanded"),
+                      formatCount(nodes) + QStringLiteral(" nodes"), formatTime(rebuild),
+                      QStringLiteral("bare fetch loop, same procedure"), formatTime(loop), ratio,
+                      QStringLiteral("<= 1.5")});
+    g_verdicts.push_back({QStringLiteral("tree-rebuild-vs-fetch-loop"), ratio, 1.5, false, 30});
+
+    if (large.has(QStringLiteral("chain"))) {
+        const qint32 chain = qint32(large.value(QStringLiteral("chain")));
+        const qint64 depth = large.value(QStringLiteral("chain_depth"));
+        s.select(chain);
+        auto chainBare = bareFor(chain);
+        const auto [chainRebuild, chainLoop] =
+            timePair(qMax(1, o.runs / 2), [&] { return s.rebuild(); }, [&] { return chainBare->time(); });
+        addRow(31, {QStringLiteral("  (no target) the same for the deep chain"),
+                          formatCount(depth) + QStringLiteral(" levels"), formatTime(chainRebuild),
+                          QStringLiteral("bare fetch loop, same procedure"), formatTime(chainLoop),
+                          chainRebuild / chainLoop, QString()});
+    }
+}
+
+// ---------------------------------------------------------------- figure 4
+
+void figureProcedures(const Options& o)
+{
+    struct Procedure
+    {
+        QString name;
+        QByteArray sql;
+        QString idKey;     // the manifest key of the mechanism; empty: no parameters
+        QString countKey;  // what the time is divided by
+        QString countWhat; // "rows" or "mechanisms counted"
+    };
+    const Procedure procedures[] = {
+        {QStringLiteral("GetStructure_AsDirect_T"), "select * from GetStructure_AsDirect_T(?, 'T')",
+         QStringLiteral("kit"), QStringLiteral("wide_rows"), QStringLiteral("rows")},
+        {QStringLiteral("GetStructure_AsInDirect_TG"), "select * from GetStructure_AsInDirect_TG(?, 'T')",
+         QStringLiteral("wide"), QStringLiteral("wide_leaves"), QStringLiteral("rows")},
+        {QStringLiteral("GetStructure_AsFull_TG"), "select * from GetStructure_AsFull_TG(?, 'T')",
+         QStringLiteral("wide"), QStringLiteral("wide_rows"), QStringLiteral("rows")},
+        {QStringLiteral("GetStructure_AsFull_MTA"), "select * from GetStructure_AsFull_MTA(?, 1, 'T', 'T')",
+         QStringLiteral("wide"), QStringLiteral("wide_rows"), QStringLiteral("rows")},
+        {QStringLiteral("GetStatistics_AsRegistered"), "select * from GetStatistics_AsRegistered", QString(),
+         QStringLiteral("mechanisms"), QStringLiteral("mechanisms counted")},
+    };
+    const Manifest manifests[2] = {Manifest::read(o.wideSmall), Manifest::read(o.wideLarge)};
+    const QString files[2] = {o.wideSmall, o.wideLarge};
+    progress(QStringLiteral("figure 4: the five procedures at %1 and %2 rows")
+                 .arg(formatCount(manifests[0].value(QStringLiteral("wide_rows"))),
+                      formatCount(manifests[1].value(QStringLiteral("wide_rows")))));
+
+    struct Side
+    {
+        std::unique_ptr<Connection> db;
+        std::unique_ptr<Transaction> tr;
+    };
+    Side sides[2];
+    for (int k = 0; k < 2; ++k) {
+        sides[k].db = std::make_unique<Connection>(QStringLiteral("Bench"));
+        sides[k].db->setDatabaseName(files[k]);
+        sides[k].db->setUserName(QStringLiteral("SYSDBA"));
+        sides[k].tr = std::make_unique<Transaction>(QStringLiteral("BenchTr"), *sides[k].db);
+        sides[k].tr->ensureStarted();
+    }
+    for (const Procedure& p : procedures) {
+        double perUnit[2] = {0, 0};
+        qint64 counts[2] = {0, 0};
+        double medians[2] = {0, 0};
+        std::unique_ptr<BareLoop> loops[2];
+        for (int k = 0; k < 2; ++k) {
+            QVariantList parameters;
+            if (!p.idKey.isEmpty())
+                parameters.append(QVariant(qint64(manifests[k].value(p.idKey))));
+            loops[k] = std::make_unique<BareLoop>(*sides[k].db, *sides[k].tr, p.sql, parameters);
+            counts[k] = manifests[k].value(p.countKey);
+        }
+        qint64 rows[2] = {0, 0};
+        const auto [small, large] = timePair(o.runs, [&] { return loops[0]->time(&rows[0]); },
+                                             [&] { return loops[1]->time(&rows[1]); });
+        medians[0] = small;
+        medians[1] = large;
+        for (int k = 0; k < 2; ++k) {
+            if (p.countWhat == u"rows" && rows[k] != counts[k])
+                throw Error(QStringLiteral("%1 gave %2 rows, not %3").arg(p.name).arg(rows[k]).arg(counts[k]));
+            perUnit[k] = medians[k] / double(counts[k]);
+        }
+        const double growth = perUnit[1] / perUnit[0];
+        addRow(40, {QStringLiteral("4 ") + p.name + QStringLiteral(", per ") +
+                              (p.countWhat == u"rows" ? QStringLiteral("row") : QStringLiteral("mechanism")),
+                          formatCount(counts[1]) + u' ' + p.countWhat,
+                          formatTime(perUnit[1]) + QStringLiteral(" (") + formatTime(medians[1]) + u')',
+                          QStringLiteral("at ") + formatCount(counts[0]),
+                          formatTime(perUnit[0]) + QStringLiteral(" (") + formatTime(medians[0]) + u')', growth,
+                          QStringLiteral("<= 1.3")});
+        g_verdicts.push_back({QStringLiteral("per-row-") + p.name, growth, 1.3, false, 40});
+    }
+    for (Side& side : sides) {
+        side.tr.reset();
+        side.db.reset();
+    }
+}
+
+// ---------------------------------------------------------------- whole processes
+
+QString readText(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()).trimmed() : QString();
+}
+
+QString g_childLog; // standard error of the child processes
+
+const QStringList g_environment = {QStringLiteral("QT_QPA_PLATFORM=offscreen"),
+                                   QStringLiteral("QT_LOGGING_RULES=qt.qpa.*=false")};
+
+ProcessRun checked(const ProcessRun& run, const QString& what)
+{
+    if (run.exitCode != 0)
+        throw Error(QStringLiteral("%1 ended with exit code %2 (see %3)").arg(what).arg(run.exitCode).arg(g_childLog));
+    return run;
+}
+
+void figureProcesses(const Options& o)
+{
+    const Manifest large = Manifest::read(o.large);
+    const qint32 device = qint32(large.value(QStringLiteral("device")));
+    const qint64 nodes = large.value(QStringLiteral("device_nodes"));
+    const QString probe = QDir(o.bin).filePath(QStringLiteral("tarvela-rebuild-probe"));
+    const QString folder = folderFor(o, QStringLiteral("probe-large"), o.large);
+    const QString probeOut = QDir(folder).filePath(QStringLiteral("probe.out"));
+    const QString script = QDir(folder).filePath(QStringLiteral("tree.sql"));
+    {
+        QFile f(script);
+        if (!f.open(QIODevice::WriteOnly))
+            throw Error(QStringLiteral("Cannot write %1").arg(script));
+        f.write("select * from GetStructure_AsFull_MTA(" + QByteArray::number(device) + ", 1, 'T', 'T');\n");
+    }
+    progress(QStringLiteral("figure 3: the rebuild process against isql-fb, %1 nodes").arg(formatCount(nodes)));
+
+    std::vector<double> probeTimes, isqlTimes;
+    std::vector<double> probeMemory;
+    auto runProbe = [&](bool rebuild) {
+        QStringList args{QStringLiteral("--device"), QString::number(device)};
+        if (!rebuild)
+            args.append(QStringLiteral("--no-rebuild"));
+        const ProcessRun run = checked(runProcess(probe, args, folder, probeOut, g_environment, g_childLog), probe);
+        const QString out = readText(probeOut);
+        const qint64 expected = rebuild ? nodes + 1 : 0;
+        if (!out.startsWith(QStringLiteral("nodes=%1 ").arg(expected)))
+            throw Error(QStringLiteral("The rebuild probe printed \"%1\", expected %2 nodes").arg(out).arg(expected));
+        return run;
+    };
+    auto runIsql = [&] {
+        return checked(runProcess(o.isql,
+                                  {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                                   QStringLiteral("-i"), script, QFileInfo(o.large).absoluteFilePath()},
+                                  folder, QStringLiteral("/dev/null"), g_environment, g_childLog),
+                       o.isql);
+    };
+    runProbe(true);
+    runIsql();
+    for (int i = 0; i < o.runs; ++i) {
+        const ProcessRun p = runProbe(true);
+        probeTimes.push_back(p.seconds);
+        probeMemory.push_back(double(p.maxRssKiB));
+        isqlTimes.push_back(runIsql().seconds);
+    }
+    const double ratio = median(probeTimes) / median(isqlTimes);
+    addRow(32, {QStringLiteral("3 Rebuild as a whole process"), formatCount(nodes) + QStringLiteral(" nodes"),
+                      formatTime(median(probeTimes)), QStringLiteral("isql-fb printing the rows to /dev/null"),
+                      formatTime(median(isqlTimes)), ratio, QStringLiteral("< 1")});
+    g_verdicts.push_back({QStringLiteral("tree-rebuild-vs-isql"), ratio, 1.0, true, 32});
+
+    progress(QStringLiteral("figure 5: peak memory of the rebuild process"));
+    std::vector<double> baseMemory;
+    for (int i = 0; i < qMax(3, o.runs / 2); ++i)
+        baseMemory.push_back(double(runProbe(false).maxRssKiB));
+    const double peak = median(probeMemory);
+    const double base = median(baseMemory);
+    const double perNode = peak / double(nodes); // KiB
+    const double perNodeDelta = (peak - base) / double(nodes);
+    addRow(50, {QStringLiteral("5 Peak memory after the rebuild, per node"),
+                      formatCount(nodes) + QStringLiteral(" nodes"),
+                      QString::asprintf("%.0f B (%.1f MiB)", perNode * 1024, peak / 1024),
+                      QStringLiteral("1 KiB per node"), QString::asprintf("%.1f MiB", 1024.0 * double(nodes) / 1024 / 1024),
+                      perNode, QStringLiteral("<= 1 KiB")});
+    addRow(51, {QStringLiteral("  (no target) the same process without the rebuild"), QString(),
+                      QString::asprintf("%.1f MiB", base / 1024), QStringLiteral("difference per node"),
+                      QString::asprintf("%.0f B", perNodeDelta * 1024), -1, QString()});
+    g_verdicts.push_back({QStringLiteral("peak-memory-per-node-kib"), perNode, 1.0, false, 50});
+}
+
+void copyFile(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        throw Error(QStringLiteral("Cannot copy %1 to %2").arg(from, to));
+}
+
+void figureStartup(const Options& o)
+{
+    progress(QStringLiteral("figure 6: start-up against a minimal Qt Widgets program"));
+    const QString folder = QDir(o.work).filePath(QStringLiteral("startup"));
+    QDir().mkpath(folder + QStringLiteral("/profiles"));
+    const QString assets = QStringLiteral(TARVELA_SOURCE_DIR "/assets");
+    // The shipped settings, without the tips at start.
+    {
+        QFile in(assets + QStringLiteral("/config.ini"));
+        QFile out(folder + QStringLiteral("/config.ini"));
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+            throw Error(QStringLiteral("Cannot lay out the start-up folder %1").arg(folder));
+        for (const QByteArray& line : in.readAll().split('\n'))
+            if (!line.trimmed().startsWith("IsAutoShow"))
+                out.write(line + '\n');
+    }
+    copyFile(assets + QStringLiteral("/database.ini"), folder + QStringLiteral("/database.ini"));
+    for (const QString& f : QDir(assets + QStringLiteral("/profiles")).entryList(QDir::Files))
+        copyFile(assets + QStringLiteral("/profiles/") + f, folder + QStringLiteral("/profiles/") + f);
+
+    const QString program = QDir(o.bin).filePath(QStringLiteral("tarvela-startup-probe"));
+    const QString minimal = QDir(o.bin).filePath(QStringLiteral("tarvela-minimal-window"));
+    const auto [startup, baseline] = timePair(
+        3 * o.runs,
+        [&] { return checked(runProcess(program, {}, folder, QStringLiteral("/dev/null"), g_environment, g_childLog), program).seconds; },
+        [&] { return checked(runProcess(minimal, {}, folder, QStringLiteral("/dev/null"), g_environment, g_childLog), minimal).seconds; });
+    const double ratio = startup / baseline;
+    addRow(60, {QStringLiteral("6 Start-up until the main window is shown"), QStringLiteral("whole process"),
+                      formatTime(startup), QStringLiteral("minimal Qt Widgets window"), formatTime(baseline), ratio,
+                      QStringLiteral("<= 1.5")});
+    g_verdicts.push_back({QStringLiteral("startup"), ratio, 1.5, false, 60});
+}
+
+// ---------------------------------------------------------------- report
+
+void printReport()
+{
+    const char* header[] = {"Figure", "Size", "Median", "Baseline", "Baseline median", "Ratio", "Limit"};
+    int widths[7] = {0};
+    for (int i = 0; i < 7; ++i)
+        widths[i] = int(qstrlen(header[i]));
+    auto cells = [](const Row& r) {
+        return QStringList{r.figure, r.size, r.value, r.baseline, r.baselineValue,
+                           r.ratio < 0 ? QString() : QString::asprintf("%.2f", r.ratio), r.limit};
+    };
+    for (const Row& r : g_rows) {
+        const QStringList c = cells(r);
+        for (int i = 0; i < 7; ++i)
+            widths[i] = qMax(widths[i], int(c[i].size()));
+    }
+    auto line = [&](const QStringList& c) {
+        QString text;
+        for (int i = 0; i < 7; ++i)
+            text += c[i].leftJustified(widths[i]) + (i < 6 ? QStringLiteral("  ") : QString());
+        while (text.endsWith(u' '))
+            text.chop(1);
+        std::printf("%s\n", text.toUtf8().constData());
+    };
+    QStringList head;
+    for (const char* h : header)
+        head.append(QString::fromLatin1(h));
+    line(head);
+    QStringList rule;
+    for (int w : widths)
+        rule.append(QString(w, u'-'));
+    line(rule);
+    for (const Row& r : g_rows)
+        line(cells(r));
+    std::printf("\n");
+    for (const Verdict& v : g_verdicts) {
+        const bool holds = v.strict ? v.ratio < v.limit : v.ratio <= v.limit;
+        std::printf("TARGET %s ratio=%.3f limit=%.3g %s\n", qPrintable(v.name), v.ratio, v.limit,
+                    holds ? "holds" : "falls-short");
+    }
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int status = 0;
+    try {
+        const Options o = parse(QCoreApplication::arguments().mid(1));
+        QDir().mkpath(o.work);
+        g_childLog = QDir(o.work).filePath(QStringLiteral("children.log"));
+        // Whole processes first, while this process holds no database open:
+        // the embedded engine opens a database file for one process at a time.
+        figureStartup(o);
+        figureProcesses(o);
+        FbClient::load();
+        figureList(o);
+        figureTree(o);
+        figureProcedures(o);
+        std::stable_sort(g_rows.begin(), g_rows.end(), [](const Row& a, const Row& b) { return a.order < b.order; });
+        std::stable_sort(g_verdicts.begin(), g_verdicts.end(),
+                         [](const Verdict& a, const Verdict& b) { return a.order < b.order; });
+        printReport();
+    } catch (const Error& e) {
+        std::fprintf(stderr, "tarvela-bench: %s\n", e.message().toLocal8Bit().constData());
+        status = 1;
+    }
+    FbClient::shutdownIfLoaded();
+    return status;
+}
