@@ -186,7 +186,10 @@ begin
       QUANTITY = Multiply * Own;
     ChildQuantity = QUANTITY;
     suspend;
-    if (ToParts = 0 or trim(CLASS) is distinct from 'Деталь') then
+    /* The index probe is far cheaper than a nested call that finds nothing,
+       and most rows (parts, materials) have no constituents. */
+    if ((ToParts = 0 or trim(CLASS) is distinct from 'Деталь')
+        and exists (select 1 from TCOMPOSITION k where k.MECHANISM_ID = :ChildID)) then
     begin
       for select ID, CLASS, NAME, QUANTITY, PARENT_ID
           from GetStructure_AsFull_MTA(:ChildID, :ChildQuantity, :IsFollowMultiply, :IsTillMaterials)
