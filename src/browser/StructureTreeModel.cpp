@@ -72,7 +72,12 @@ QVariant StructureTreeModel::data(const QModelIndex& index, int role) const
 
 Qt::ItemFlags StructureTreeModel::flags(const QModelIndex& index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    // A build never changes: a leaf stays a leaf. Telling the view so keeps
+    // expandAll() from recording every leaf as an expanded node.
+    return m_tree.childCount(int(index.internalId())) == 0 ? flags | Qt::ItemNeverHasChildren : flags;
 }
 
 } // namespace tarvela
