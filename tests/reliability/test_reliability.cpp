@@ -257,9 +257,15 @@ private Q_SLOTS:
             QVERIFY(app.form().isVisible());
         }
         QVERIFY(closesNormally(app.form(), w));
-        // The end of the program cannot commit on a lost connection; whatever it
-        // reports is answered, and the program ends without crashing.
+        // The end of the program cannot commit on the lost connection and says so,
+        // in the order of the program's end: the data module goes before the windows.
+        const qsizetype before = w.seen().size();
         w.then(ModalWatcher::press(QMessageBox::Ok));
+        app.units().StatForm.reset();
+        app.units().MainDM.reset();
+        const QList<ModalWatcher::Seen> errors = errorBoxesSince(w, before);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().text.contains(u"connection"_s), qPrintable(errors.first().text));
     }
 
     void wrongConnectionPassword()
