@@ -141,10 +141,14 @@ end^
   followed at once by its whole sub-tree; siblings in ascending identifier
   order; PARENT_ID is the mechanism whose constituent the row is. The
   requested mechanism itself is not among the rows. Multiply is the
-  quantity of the requested mechanism (null counts as 1); the recursive call
-  for a row passes the quantity of that row on. Each row costs one indexed
-  look-up of its constituents; the class test stays out of the WHERE clause
-  for the same reason as in GetStructure_AsFull_TG.
+  quantity of the requested mechanism (null counts as 1); each row's own
+  constituents get that row's quantity as their multiplier. Each row costs
+  one indexed look-up of its constituents; the class test stays out of the
+  WHERE clause for the same reason as in GetStructure_AsFull_TG.
+  One call yields two levels, the constituents and theirs, and calls itself
+  for the levels below: a row passes up through half as many nested calls
+  (their cost grows with depth), and the server's limit on nested calls
+  allows twice the depth.
 */
 create procedure GetStructure_AsFull_MTA (
   Mechanism_ID integer,
@@ -162,7 +166,10 @@ declare variable ToParts smallint;
 declare variable Relative smallint;
 declare variable Own integer;
 declare variable ChildID integer;
+declare variable ChildClass char(20);
 declare variable ChildQuantity integer;
+declare variable GrandchildID integer;
+declare variable GrandchildQuantity integer;
 begin
   if (Mechanism_ID is null) then
     exit;
@@ -174,11 +181,12 @@ begin
       join TMECHANISM m on m.ID = c.CONSTITUENT_ID
       where c.MECHANISM_ID = :Mechanism_ID
       order by c.MECHANISM_ID, c.CONSTITUENT_ID
-      into :ChildID, :CLASS, :NAME, :Own
+      into :ChildID, :ChildClass, :NAME, :Own
   do
-  if (ToParts = 0 or trim(CLASS) is distinct from 'Материал') then
+  if (ToParts = 0 or trim(ChildClass) is distinct from 'Материал') then
   begin
     ID = ChildID;
+    CLASS = ChildClass;
     PARENT_ID = Mechanism_ID;
     if (Relative = 1) then
       QUANTITY = Own;
@@ -186,21 +194,41 @@ begin
       QUANTITY = Multiply * Own;
     ChildQuantity = QUANTITY;
     suspend;
-    /* The index probe is far cheaper than a nested call that finds nothing,
-       and most rows (parts, materials) have no constituents. */
-    if ((ToParts = 0 or trim(CLASS) is distinct from 'Деталь')
+    /* The index probe is far cheaper than a look-up or a nested call that
+       finds nothing, and most rows (parts, materials) have no constituents. */
+    if ((ToParts = 0 or trim(ChildClass) is distinct from 'Деталь')
         and exists (select 1 from TCOMPOSITION k where k.MECHANISM_ID = :ChildID)) then
-    begin
-      for select ID, CLASS, NAME, QUANTITY, PARENT_ID
-          from GetStructure_AsFull_MTA(:ChildID, :ChildQuantity, :IsFollowMultiply, :IsTillMaterials)
-          into :ID, :CLASS, :NAME, :QUANTITY, :PARENT_ID
+      for select c.CONSTITUENT_ID, m.CLASS, m.NAME, c.QUANTITY
+          from TCOMPOSITION c
+          join TMECHANISM m on m.ID = c.CONSTITUENT_ID
+          where c.MECHANISM_ID = :ChildID
+          order by c.MECHANISM_ID, c.CONSTITUENT_ID
+          into :GrandchildID, :CLASS, :NAME, :Own
       do
+      if (ToParts = 0 or trim(CLASS) is distinct from 'Материал') then
+      begin
+        ID = GrandchildID;
+        PARENT_ID = ChildID;
+        if (Relative = 1) then
+          QUANTITY = Own;
+        else
+          QUANTITY = ChildQuantity * Own;
+        GrandchildQuantity = QUANTITY;
         suspend;
-      /* Raised afresh at every level, so that the message does not carry one
-         line per nested call. */
-      when gdscode req_max_clones_exceeded, exception E_STRUCTURE_TOO_DEEP do
-        exception E_STRUCTURE_TOO_DEEP;
-    end
+        if ((ToParts = 0 or trim(CLASS) is distinct from 'Деталь')
+            and exists (select 1 from TCOMPOSITION k where k.MECHANISM_ID = :GrandchildID)) then
+        begin
+          for select ID, CLASS, NAME, QUANTITY, PARENT_ID
+              from GetStructure_AsFull_MTA(:GrandchildID, :GrandchildQuantity, :IsFollowMultiply, :IsTillMaterials)
+              into :ID, :CLASS, :NAME, :QUANTITY, :PARENT_ID
+          do
+            suspend;
+          /* Raised afresh at every level, so that the message does not carry one
+             line per nested call. */
+          when gdscode req_max_clones_exceeded, exception E_STRUCTURE_TOO_DEEP do
+            exception E_STRUCTURE_TOO_DEEP;
+        end
+      end
   end
 end^
 

@@ -1,0 +1,179 @@
+// What the faster tree relies on: the tree procedure yields the same rows at
+// every depth (it handles two levels per nested call), deep chains and cycles
+// end as before, and the tree model marks its leaves so that expanding the
+// whole tree records only the real parents.
+#include "browser/StructureTree.h"
+#include "browser/StructureTreeModel.h"
+#include "core/Codec.h"
+#include "support/TestDatabase.h"
+#include "support/TestMain.h"
+
+#include <QAbstractItemModelTester>
+#include <QTreeView>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One chain of mechanisms, each made of the next: a device, assemblies, then
+// a part and a material at the end. Links carry quantity 1, except the last
+// assembly holds 3 parts and the part 2 units of material.
+constexpr int ChainFirst = 1;
+constexpr int ChainLast = 2601; // the material
+constexpr int ChainPart = ChainLast - 1;
+
+int linkQuantity(int whole)
+{
+    return whole == ChainPart - 1 ? 3 : whole == ChainPart ? 2 : 1;
+}
+
+QString rowText(const QVariantList& row)
+{
+    QStringList values;
+    for (const QVariant& v : row)
+        values.append(v.isNull() ? u"null"_s : v.toString().trimmed());
+    return values.join(u'|');
+}
+
+} // namespace
+
+class TestPerformance : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_db;
+
+    QStringList treeRows(int mechanism, const char* follow, const char* tillMaterials) const
+    {
+        QStringList rows;
+        const QByteArray sql = "select * from GetStructure_AsFull_MTA(" + QByteArray::number(mechanism) + ", 1, '" +
+                               follow + "', '" + tillMaterials + "')";
+        for (const QVariantList& row : m_db->select(sql))
+            rows.append(rowText(row));
+        return rows;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_db = std::make_unique<TestDatabase>(TestDatabase::catalogue());
+        m_db->execute(tarvela::cp1251::encode(
+            uR"(execute block as
+declare i integer = 1;
+begin
+  while (i <= 2601) do
+  begin
+    insert into TMECHANISM (ID, CLASS, NAME) values (:i,
+      iif(:i = 1, 'Прибор', iif(:i = 2600, 'Деталь', iif(:i = 2601, 'Материал', 'Узел'))), 'Звено ' || :i);
+    i = i + 1;
+  end
+  i = 1;
+  while (i < 2601) do
+  begin
+    insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY)
+      values (:i, :i + 1, iif(:i = 2599, 3, iif(:i = 2600, 2, 1)));
+    i = i + 1;
+  end
+  insert into TMECHANISM (ID, CLASS, NAME) values (5001, 'Узел', 'Кольцо А');
+  insert into TMECHANISM (ID, CLASS, NAME) values (5002, 'Узел', 'Кольцо Б');
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (5001, 5002, 1);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (5002, 5001, 1);
+end)"_s));
+    }
+
+    void chainAtEveryDepth_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("absolute");
+        QTest::addColumn<bool>("tillMaterials");
+        for (int depth : {1, 2, 3, 4, 5, 1500}) {
+            QTest::addRow("%d levels, absolute", depth) << depth << true << true;
+            QTest::addRow("%d levels, relative", depth) << depth << false << true;
+            QTest::addRow("%d levels, down to parts", depth) << depth << true << false;
+        }
+    }
+
+    // The breakdown of the mechanism depth links above the material: one row
+    // per level, each the constituent of the one before.
+    void chainAtEveryDepth()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, absolute);
+        QFETCH(bool, tillMaterials);
+        const int top = ChainLast - depth;
+        QStringList expected;
+        qint64 quantity = 1;
+        for (int id = top + 1; id <= ChainLast; ++id) {
+            const int parent = id - 1;
+            if (!tillMaterials && id == ChainLast)
+                break; // materials are left out
+            quantity = absolute ? quantity * linkQuantity(parent) : linkQuantity(parent);
+            const QString cls = id == ChainFirst ? u"Прибор"_s : id == ChainPart ? u"Деталь"_s
+                                : id == ChainLast                               ? u"Материал"_s
+                                                                                : u"Узел"_s;
+            expected.append(u"%1|%2|Звено %1|%3|%4"_s.arg(id).arg(cls).arg(quantity).arg(parent));
+        }
+        QCOMPARE(treeRows(top, absolute ? "T" : "F", tillMaterials ? "T" : "F"), expected);
+    }
+
+    void tooDeepOrCyclic_data()
+    {
+        QTest::addColumn<int>("mechanism");
+        QTest::newRow("a chain of 2600 levels") << ChainFirst;
+        QTest::newRow("a cycle") << 5001;
+    }
+
+    void tooDeepOrCyclic()
+    {
+        QFETCH(int, mechanism);
+        QString message;
+        try {
+            treeRows(mechanism, "T", "T");
+        } catch (const tarvela::Error& e) {
+            message = e.message();
+        }
+        QVERIFY2(message.contains(u"Состав механизма содержит цикл или слишком глубок"_s), qPrintable(message));
+    }
+
+    void leavesAreMarkedAndTheTreeExpandsFully()
+    {
+        // 1 (root) > 2 > {3, 4 > 5}, 6
+        tarvela::StructureTree tree;
+        const int root = tree.addNode(-1, {1, u"Прибор"_s, u"П"_s, 1});
+        const int two = tree.addNode(root, {2, u"Модуль"_s, u"М"_s, 1});
+        const int three = tree.addNode(two, {3, u"Деталь"_s, u"Д"_s, 2});
+        const int four = tree.addNode(two, {4, u"Узел"_s, u"У"_s, 1});
+        const int five = tree.addNode(four, {5, u"Материал"_s, u"С"_s, 3});
+        const int six = tree.addNode(root, {6, u"Деталь"_s, u"Е"_s, 4});
+        tree.finish();
+        tarvela::StructureTreeModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setTree(tree, {false, false, true, true});
+
+        QTreeView view;
+        view.setModel(&model);
+        view.expandAll();
+        int visible = 0;
+        for (QModelIndex i = model.index(0, 0); i.isValid(); i = view.indexBelow(i)) {
+            const int node = int(i.internalId());
+            const bool leaf = node == three || node == five || node == six;
+            QCOMPARE(bool(model.flags(i) & Qt::ItemNeverHasChildren), leaf);
+            QCOMPARE(view.isExpanded(i), !leaf);
+            ++visible;
+        }
+        QCOMPARE(visible, tree.size());
+        QCOMPARE(model.flags(QModelIndex()), Qt::NoItemFlags);
+
+        // A new build takes the marks of its own nodes.
+        tarvela::StructureTree single;
+        single.addNode(-1, {7, u"Деталь"_s, u"Ж"_s, 1});
+        single.finish();
+        model.setTree(single, {false, false, true, true});
+        QVERIFY(model.flags(model.index(0, 0)) & Qt::ItemNeverHasChildren);
+    }
+};
+
+TARVELA_DB_TEST_MAIN(TestPerformance)
+#include "test_performance.moc"
