@@ -16,6 +16,7 @@
 #include "tips/TipUnit.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QTreeView>
 #include <QLineEdit>
 
@@ -289,6 +290,9 @@ void TMainForm::LoginBClick()
         dm.AccountQ->close();
         dm.AccountQ->param(0).setAsString(accountText);
         dm.AccountQ->param(1).setAsString(login.PasswordE->text());
+        // The typed password is kept no longer than the query needs it.
+        login.PasswordE->clear();
+        const auto forget = qScopeGuard([&dm] { dm.AccountQ->param(1).clear(); });
         dm.AccountQ->open();
     }
     if (dm.AccountQ->isEmpty()) {

@@ -219,6 +219,9 @@ private Q_SLOTS:
         QVERIFY(f.StructurePC->isVisible());
         QVERIFY(dm.AccountQ->isActive());
         QVERIFY(dm.MechanismT->isActive());
+        // The typed password is not kept once the database has checked it.
+        QVERIFY(app.units().LoginForm->PasswordE->text().isEmpty());
+        QVERIFY(dm.AccountQ->param(1).isNull());
         // The login happens once: F3 and the button do nothing now.
         const int seen = int(app.watcher().seen().size());
         QTest::keyClick(&f, Qt::Key_F3);
