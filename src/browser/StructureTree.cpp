@@ -63,7 +63,7 @@ void StructureTree::finish()
 
 std::size_t StructureTree::memoryBytes() const
 {
-    std::size_t bytes = m_nodes.capacity() * sizeof(Node) +
+    std::size_t bytes = m_nodes.size() * sizeof(Node) +
                         (m_childCount.capacity() + m_childStart.capacity() + m_children.capacity() +
                          m_topLevel.capacity()) *
                             sizeof(int);

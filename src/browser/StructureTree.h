@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <deque>
 #include <vector>
 
 namespace tarvela {
@@ -64,7 +65,9 @@ public:
     std::size_t memoryBytes() const;
 
 private:
-    std::vector<Node> m_nodes;
+    // Blocks rather than one array: a large build grows without copying and
+    // without the unused half that doubling leaves.
+    std::deque<Node> m_nodes;
     std::vector<int> m_topLevel;
     std::vector<int> m_childCount;
     std::vector<int> m_childStart;
