@@ -15,6 +15,8 @@
 #include <QTableWidget>
 #include <QTreeView>
 
+#include <cstring>
+
 namespace tarvela {
 
 namespace {
@@ -35,7 +37,7 @@ QByteArrayView trimmedBytes(QByteArrayView bytes)
 
 // ---------------------------------------------------------------- QueryTreeRows
 
-QueryTreeRows::QueryTreeRows(Dataset& query) : m_query(query)
+QueryTreeRows::QueryTreeRows(Dataset& query) : m_query(query), m_names(1024)
 {
     m_query.field(4); // the five columns must be there
 }
@@ -64,6 +66,20 @@ QString QueryTreeRows::classWord(const char* row) const
     return text;
 }
 
+QString QueryTreeRows::name(qint32 id, const char* row) const
+{
+    const QByteArrayView bytes = trimmedBytes(m_query.layout().readBytes(row, 2));
+    NameSlot& slot = m_names[std::size_t(quint32(id) % m_names.size())];
+    if (slot.used && slot.id == id && QByteArrayView(slot.raw) == bytes)
+        return slot.text;
+    slot.id = id;
+    slot.used = true;
+    slot.raw.resize(bytes.size()); // keeps the slot's buffer
+    std::memcpy(slot.raw.data(), bytes.data(), std::size_t(bytes.size()));
+    slot.text = cp1251::decode(bytes);
+    return slot.text;
+}
+
 TData QueryTreeRows::record() const
 {
     const char* row = m_query.rowBuffer(m_query.currentRow());
@@ -73,8 +89,7 @@ TData QueryTreeRows::record() const
     if (!layout.isNull(row, 1))
         data.Class = MessageLayout::isText(layout.column(1)) ? classWord(row) : m_query.field(1).asString().trimmed();
     if (!layout.isNull(row, 2))
-        data.Name = MessageLayout::isText(layout.column(2)) ? cp1251::decode(trimmedBytes(layout.readBytes(row, 2)))
-                                                            : m_query.field(2).asString().trimmed();
+        data.Name = MessageLayout::isText(layout.column(2)) ? name(data.ID, row) : m_query.field(2).asString().trimmed();
     data.Quantity = layout.isNull(row, 3) ? 0 : qint32(layout.readInteger(row, 3));
     return data;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -31,8 +32,20 @@ public:
 
 private:
     QString classWord(const char* row) const;
+    QString name(qint32 id, const char* row) const;
     Dataset& m_query;
     mutable QList<std::pair<QByteArray, QString>> m_classes; // the few class words, decoded once
+    // Names met before, in slots chosen by identifier: a shared constituent (a
+    // standard part, a material) recurs all over a breakdown, and its name is
+    // decoded and stored once for all its nodes.
+    struct NameSlot
+    {
+        qint32 id = 0;
+        bool used = false;
+        QByteArray raw;
+        QString text;
+    };
+    mutable std::vector<NameSlot> m_names;
 };
 
 // The structure tree on page TreeTS: the tree view, its popup menu of options

@@ -1,10 +1,14 @@
 // What the faster tree relies on: the tree procedure yields the same rows at
 // every depth (it handles two levels per nested call), deep chains and cycles
-// end as before, and the tree model marks its leaves so that expanding the
-// whole tree records only the real parents.
+// end as before, the tree's row reader hands out each name as the row has it
+// while it reuses names met before, and the tree model marks its leaves so
+// that expanding the whole tree records only the real parents.
 #include "browser/StructureTree.h"
 #include "browser/StructureTreeModel.h"
+#include "browser/StructureTreePage.h"
 #include "core/Codec.h"
+#include "data/Connection.h"
+#include "data/Query.h"
 #include "support/TestDatabase.h"
 #include "support/TestMain.h"
 
@@ -135,6 +139,36 @@ end)"_s));
             message = e.message();
         }
         QVERIFY2(message.contains(u"Состав механизма содержит цикл или слишком глубок"_s), qPrintable(message));
+    }
+
+    void namesAreReadAsEachRowHasThem()
+    {
+        // The same identifier with other names, and identifiers whose names
+        // are kept in the same place (1024 apart).
+        const QList<std::pair<int, QString>> rows = {
+            {5, u"Винт"_s}, {5, u"Винт"_s}, {5, u"Гайка"_s}, {1029, u"Шайба"_s}, {5, u"Гайка"_s},
+            {-1019, u"Ось"_s}, {1029, u"Шайба"_s}, {5, u""_s}, {5, u"Винт М3"_s}, {5, u"Винт"_s}};
+        QStringList selects;
+        for (const auto& [id, name] : rows)
+            selects.append(u"select cast(%1 as integer), cast('Деталь' as char(20)), cast('%2' as char(80)), 1, 0 "
+                           "from RDB$DATABASE"_s.arg(id).arg(name));
+        tarvela::Connection db(u"TestDB"_s);
+        db.setDatabaseName(m_db->name());
+        db.setUserName(m_db->user());
+        db.setPassword(m_db->password());
+        tarvela::Transaction tr(u"TestTr"_s, db);
+        tarvela::Query q(u"TestQ"_s, db);
+        q.setSql(selects.join(u" union all "_s));
+        q.open();
+        q.first();
+        tarvela::QueryTreeRows reader(q);
+        QList<std::pair<int, QString>> read;
+        for (; !reader.atEnd(); reader.next()) {
+            const tarvela::TData data = reader.record();
+            QCOMPARE(data.Class, u"Деталь"_s);
+            read.append({data.ID, data.Name});
+        }
+        QCOMPARE(read, rows);
     }
 
     void leavesAreMarkedAndTheTreeExpandsFully()
