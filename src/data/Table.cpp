@@ -5,6 +5,7 @@
 #include "data/FbClient.h"
 
 #include <cstring>
+#include <optional>
 
 namespace tarvela {
 
@@ -268,20 +269,46 @@ QByteArray Table::rowKey(const char* row) const
     return key;
 }
 
+int Table::integerKeyColumn() const
+{
+    if (m_primaryKey.size() != 1 || m_keyColumns.size() != 1)
+        return -1;
+    return MessageLayout::isInteger(layout().column(m_keyColumns[0])) ? m_keyColumns[0] : -1;
+}
+
 void Table::requery()
 {
     requireActive();
     const QByteArray key = hasCurrentRow() ? rowKey(rowBuffer(currentRow())) : QByteArray();
+    std::optional<qint64> keyValue;
+    if (const int column = integerKeyColumn(); column >= 0 && hasCurrentRow() &&
+                                               !layout().isNull(rowBuffer(currentRow()), column))
+        keyValue = layout().readInteger(rowBuffer(currentRow()), column);
     beginReset();
     try {
         reopenCursor();
         if (!key.isNull()) {
-            // Find the row again, reading from the first.
+            // Find the row again, reading from the first. The rows come in the
+            // order of the primary key: with a key of one integer column, the
+            // first greater key means the row is gone, and the rest of the
+            // result need not be read. Rows are fetched in small steps first,
+            // so that a row near the top costs few rows.
+            const int column = keyValue ? integerKeyColumn() : -1;
             int found = -1;
             for (int row = 0;; ++row) {
-                if (row >= rowCount() && (allFetched() || fetchMore() == 0))
+                if (row >= rowCount() &&
+                    (allFetched() || fetchMore(qBound(16, rowCount(), RowStore::ChunkRows)) == 0))
                     break;
-                if (rowKey(rows()[std::size_t(row)]) == key) {
+                const char* buffer = rows()[std::size_t(row)];
+                if (column >= 0) {
+                    if (layout().isNull(buffer, column))
+                        continue;
+                    const qint64 value = layout().readInteger(buffer, column);
+                    if (value == *keyValue)
+                        found = row;
+                    if (value >= *keyValue)
+                        break;
+                } else if (rowKey(buffer) == key) {
                     found = row;
                     break;
                 }

@@ -51,6 +51,8 @@ private:
         bool computed = false;
     };
     void readCatalog();
+    // The row position of a primary key of one integer column; -1 for any other key.
+    int integerKeyColumn() const;
     std::unique_ptr<Statement> tryPrepare(const QByteArray& sql);
     void prepareModifications();
     std::vector<char> reread(const char* row, bool byPrimaryKey);

@@ -1,20 +1,24 @@
-// What the faster tree relies on: the tree procedure yields the same rows at
+// What the speed-ups rely on: the tree procedure yields the same rows at
 // every depth (it handles two levels per nested call), deep chains and cycles
 // end as before, the tree's row reader hands out each name as the row has it
-// while it reuses names met before, and the tree model marks its leaves so
-// that expanding the whole tree records only the real parents.
+// while it reuses names met before, the tree model marks its leaves so that
+// expanding the whole tree records only the real parents, and a re-query of
+// the mechanism table finds the remembered row, or finds it gone, without
+// reading the rest of the result.
 #include "browser/StructureTree.h"
 #include "browser/StructureTreeModel.h"
 #include "browser/StructureTreePage.h"
 #include "core/Codec.h"
 #include "data/Connection.h"
 #include "data/Query.h"
+#include "data/Table.h"
 #include "support/TestDatabase.h"
 #include "support/TestMain.h"
 
 #include <QAbstractItemModelTester>
 #include <QTreeView>
 
+#include <limits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -27,6 +31,14 @@ namespace {
 constexpr int ChainFirst = 1;
 constexpr int ChainLast = 2601; // the material
 constexpr int ChainPart = ChainLast - 1;
+
+// How much of a result a search reads.
+enum Reading
+{
+    Part,
+    Whole,
+    Either
+};
 
 int linkQuantity(int whole)
 {
@@ -169,6 +181,72 @@ end)"_s));
             read.append({data.ID, data.Name});
         }
         QCOMPARE(read, rows);
+    }
+
+    void requeryFindsTheRowOrItsAbsenceEarly_data()
+    {
+        // The mechanisms 3000 to 5999 (classes by the identifier modulo 5,
+        // 3 a part), and -3 to -1 at the head of the list.
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("expected"); // the current identifier after the change
+        QTest::addColumn<int>("reading");  // Part: not to the end; Whole: to the end; Either
+        const QString noParts = u"(Class <> 'Деталь')"_s;
+        QTest::newRow("kept near the top") << 3012 << noParts << 3012 << int(Part);
+        QTest::newRow("dropped near the top") << 3013 << noParts << -3 << int(Part);
+        QTest::newRow("kept far down") << 5702 << noParts << 5702 << int(Either);
+        QTest::newRow("dropped far down") << 5703 << noParts << -3 << int(Either);
+        QTest::newRow("negative, kept") << -1 << noParts << -1 << int(Part);
+        QTest::newRow("negative, dropped") << -2 << noParts << -3 << int(Part);
+        QTest::newRow("dropped, beyond the last row") << 5999 << u"(ID < 4000)"_s << -3 << int(Whole);
+        QTest::newRow("the first row dropped") << -3 << u"(ID > 5000)"_s << 5001 << int(Part);
+    }
+
+    void requeryFindsTheRowOrItsAbsenceEarly()
+    {
+        QFETCH(int, current);
+        QFETCH(QString, filter);
+        QFETCH(int, expected);
+        QFETCH(int, reading);
+        TestDatabase db(TestDatabase::catalogue());
+        db.execute(tarvela::cp1251::encode(uR"(execute block as
+declare i integer = 3000;
+begin
+  while (i < 6000) do
+  begin
+    insert into TMECHANISM (ID, CLASS, NAME) values (:i,
+      decode(mod(:i, 5), 0, 'Прибор', 1, 'Модуль', 2, 'Узел', 3, 'Деталь', 'Материал'), 'М ' || :i);
+    i = i + 1;
+  end
+  insert into TMECHANISM (ID, CLASS, NAME) values (-3, 'Модуль', 'М -3');
+  insert into TMECHANISM (ID, CLASS, NAME) values (-2, 'Деталь', 'М -2');
+  insert into TMECHANISM (ID, CLASS, NAME) values (-1, 'Узел', 'М -1');
+end)"_s));
+        tarvela::Connection connection(u"TestDB"_s);
+        connection.setDatabaseName(db.name());
+        connection.setUserName(db.user());
+        connection.setPassword(db.password());
+        tarvela::Transaction tr(u"TestTr"_s, connection);
+        tarvela::Table t(u"MechanismT"_s, connection);
+        t.setTableName(u"TMECHANISM"_s);
+        t.setFiltered(true);
+        t.open();
+        t.moveTo(current < 0 ? current + 3 : current - 3000 + 3);
+        QCOMPARE(t.fieldByName(u"ID"_s).asInteger(), current);
+        t.setFilter(filter);
+        QCOMPARE(t.fieldByName(u"ID"_s).asInteger(), expected);
+        if (reading != Either)
+            QCOMPARE(t.allFetched(), reading == Whole);
+        // What was read stands as the server returned it: in key order, filtered.
+        int previous = std::numeric_limits<int>::min();
+        for (int row = 0; row < t.rowCount(); ++row) {
+            const int id = t.fieldByName(u"ID"_s).valueAt(row).toInt();
+            QVERIFY(id > previous);
+            previous = id;
+        }
+        t.fetchAll();
+        QCOMPARE(t.rowCount(), int(db.select("select count(*) from TMECHANISM where " +
+                                             tarvela::cp1251::encode(filter))[0][0].toLongLong()));
     }
 
     void leavesAreMarkedAndTheTreeExpandsFully()
