@@ -3,7 +3,7 @@
 // "TARGET <name> ratio=<x> limit=<y> holds|falls-short" line per target.
 //
 //   tarvela-bench --small DB --large DB --wide-small DB --wide-large DB
-//                 --bin DIR --work DIR [--runs N] [--isql PATH]
+//                 --bin DIR --work DIR [--runs N] [--isql PATH] [--figures 1,2,...]
 //
 // DB files come from tarvela-generate (with their manifests): small is the
 // 1,000-mechanism catalogue, large the 1,000,000-mechanism one with the
@@ -48,6 +48,8 @@ struct Options
     QString small, large, wideSmall, wideLarge, bin, work;
     QString isql = QStringLiteral("/usr/bin/isql-fb");
     int runs = 7;
+    QList<int> figures = {1, 2, 3, 4, 5, 6};
+    bool wants(int figure) const { return figures.contains(figure); }
 };
 
 Options parse(const QStringList& args)
@@ -76,6 +78,11 @@ Options parse(const QStringList& args)
             o.isql = value();
         else if (a == u"--runs")
             o.runs = qMax(1, value().toInt());
+        else if (a == u"--figures") {
+            o.figures.clear();
+            for (const QString& f : value().split(u','))
+                o.figures.append(f.toInt());
+        }
         else
             throw Error(QStringLiteral("unknown argument %1").arg(a));
     }
@@ -318,55 +325,67 @@ void figureList(const Options& o)
     g_verdicts.push_back({QStringLiteral("open-mechanism-table"), openRatio, 1.5, false, 10});
 
     progress(QStringLiteral("figure 2: a class filter change, %1 against %2").arg(largeSize, smallSize));
-    // All five classes, as after login; then a row near the top that stays in
-    // the list when the parts are left out.
-    auto prepare = [](ListSetup& s) {
-        s.list->Start();
-        settle(s.grid());
+    // All five classes, as after login.
+    for (ListSetup* s : {&a, &b}) {
+        s->list->Start();
+        settle(s->grid());
+    }
+    // Makes current the first row from the eleventh on that is a part (or is not).
+    auto rowNearTheTop = [](ListSetup& s, bool part) {
         Table& t = *s.dm->MechanismT;
-        int row = 10;
-        for (;; ++row) {
+        for (int row = 10;; ++row) {
             t.moveTo(row);
             if (t.currentRow() != row)
-                throw Error(QStringLiteral("The catalogue has no row near the top to keep"));
-            if (s.dm->MechanismTClass->asString().trimmed() != u"Деталь")
+                throw Error(QStringLiteral("The catalogue has no fitting row near the top"));
+            if ((s.dm->MechanismTClass->asString().trimmed() == u"Деталь") == part)
                 break;
         }
         settle(s.grid());
         return s.dm->MechanismTID->asInteger();
     };
-    const qint32 keptSmall = prepare(a);
-    const qint32 keptLarge = prepare(b);
-    auto toggle = [](ListSetup& s, qint32 kept) {
+    // Leaves the parts out or takes them back in; returns the time and the current identifier.
+    auto toggle = [](ListSetup& s) {
         const double seconds = timed([&] {
             invoke(s.list->Mech_ShowComponentsMI);
             settle(s.grid());
         });
-        if (s.dm->MechanismTID->asInteger() != kept)
-            throw Error(QStringLiteral("The filter change lost the current row"));
-        return seconds;
+        return std::pair{seconds, s.dm->MechanismTID->asInteger()};
     };
-    // Leaving the parts out and taking them back in, each timed on its own.
-    std::vector<double> outSmall, outLarge, inSmall, inLarge;
+    // A row that stays through both changes, and a part, which the first
+    // change leaves out (the search for it reads on past where it stood).
+    std::vector<double> times[2][3]; // [catalogue][out, back in, current row dropped]
     for (int i = 0; i < runs + 1; ++i) {
-        const double os = toggle(a, keptSmall), is = toggle(a, keptSmall);
-        const double ol = toggle(b, keptLarge), il = toggle(b, keptLarge);
-        if (i == 0)
-            continue; // warm-up
-        outSmall.push_back(os);
-        inSmall.push_back(is);
-        outLarge.push_back(ol);
-        inLarge.push_back(il);
+        for (int k = 0; k < 2; ++k) {
+            ListSetup& s = k == 0 ? a : b;
+            const qint32 kept = rowNearTheTop(s, false);
+            const auto out = toggle(s);
+            const auto in = toggle(s);
+            if (out.second != kept || in.second != kept)
+                throw Error(QStringLiteral("The filter change lost the current row"));
+            rowNearTheTop(s, true);
+            const auto dropped = toggle(s);
+            if (s.dm->MechanismT->currentRow() != 0)
+                throw Error(QStringLiteral("The filter change left a dropped row current"));
+            toggle(s);
+            if (i == 0)
+                continue; // warm-up
+            times[k][0].push_back(out.first);
+            times[k][1].push_back(in.first);
+            times[k][2].push_back(dropped.first);
+        }
     }
-    const double outRatio = median(outLarge) / median(outSmall);
-    const double inRatio = median(inLarge) / median(inSmall);
-    addRow(20, {QStringLiteral("2 Class filter change: parts left out"), largeSize, formatTime(median(outLarge)),
-                      QStringLiteral("the same on ") + smallSize, formatTime(median(outSmall)), outRatio,
-                      QStringLiteral("<= 1.5")});
-    addRow(21, {QStringLiteral("2 Class filter change: parts taken back"), largeSize,
-                      formatTime(median(inLarge)), QStringLiteral("the same on ") + smallSize,
-                      formatTime(median(inSmall)), inRatio, QStringLiteral("<= 1.5")});
-    g_verdicts.push_back({QStringLiteral("class-filter-change"), qMax(outRatio, inRatio), 1.5, false, 20});
+    const QString titles[3] = {QStringLiteral("2 Class filter change: parts left out"),
+                               QStringLiteral("2 Class filter change: parts taken back"),
+                               QStringLiteral("2 Class filter change: current part left out")};
+    double worst = 0;
+    for (int m = 0; m < 3; ++m) {
+        const double large = median(times[1][m]);
+        const double small = median(times[0][m]);
+        worst = qMax(worst, large / small);
+        addRow(20 + m, {titles[m], largeSize, formatTime(large), QStringLiteral("the same on ") + smallSize,
+                        formatTime(small), large / small, QStringLiteral("<= 1.5")});
+    }
+    g_verdicts.push_back({QStringLiteral("class-filter-change"), worst, 1.5, false, 20});
 }
 
 // ---------------------------------------------------------------- figure 3
@@ -687,12 +706,17 @@ int main(int argc, char** argv)
         g_childLog = QDir(o.work).filePath(QStringLiteral("children.log"));
         // Whole processes first, while this process holds no database open:
         // the embedded engine opens a database file for one process at a time.
-        figureStartup(o);
-        figureProcesses(o);
+        if (o.wants(6))
+            figureStartup(o);
+        if (o.wants(3) || o.wants(5))
+            figureProcesses(o);
         FbClient::load();
-        figureList(o);
-        figureTree(o);
-        figureProcedures(o);
+        if (o.wants(1) || o.wants(2))
+            figureList(o);
+        if (o.wants(3))
+            figureTree(o);
+        if (o.wants(4))
+            figureProcedures(o);
         std::stable_sort(g_rows.begin(), g_rows.end(), [](const Row& a, const Row& b) { return a.order < b.order; });
         std::stable_sort(g_verdicts.begin(), g_verdicts.end(),
                          [](const Verdict& a, const Verdict& b) { return a.order < b.order; });
