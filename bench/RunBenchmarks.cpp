@@ -234,10 +234,22 @@ struct TreeSetup
     void select(qint32 id) { dm->MechanismT->setFilter(QStringLiteral("(ID = %1)").arg(id)); }
     double rebuild()
     {
-        return timed([&] {
+        const double seconds = timed([&] {
             page->RebuildStructureTree();
             settle(page->StructureTV);
         });
+        // The view holds every node: the last one in pre-order has its place.
+        const StructureTree& tree = page->model->tree();
+        std::vector<int> path;
+        for (int node = tree.size() - 1; node >= 0; node = tree.node(node).parent)
+            path.push_back(node);
+        QModelIndex index;
+        for (auto it = path.rbegin(); it != path.rend(); ++it)
+            index = page->model->index(tree.node(*it).row, 0, index);
+        // (A deep node may lie beyond the right edge: only its height tells.)
+        if (!index.isValid() || page->StructureTV->visualRect(index).height() <= 0)
+            throw Error(QStringLiteral("The tree view does not hold its last node"));
+        return seconds;
     }
 };
 
@@ -694,10 +706,25 @@ void printReport()
 
 } // namespace
 
+namespace {
+
+QtMessageHandler g_defaultHandler = nullptr;
+
+// The offscreen platform's note on every shown window says nothing about the figures.
+void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(u"propagateSizeHints"))
+        return;
+    g_defaultHandler(type, context, message);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    g_defaultHandler = qInstallMessageHandler(quietHandler);
     QApplication app(argc, argv);
     int status = 0;
     try {
