@@ -81,6 +81,20 @@ TStatForm::TStatForm(QWidget* parent)
     Stat_SaveMI = StatPM->addAction(StatIL.at(0), u"Сохранить..."_s);
     Stat_SaveMI->setObjectName(u"Stat_SaveMI"_s);
 
+    connect(StatDBC, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        runGuarded([&] { StatPM->popup(StatDBC->mapToGlobal(pos)); });
+    });
+    connect(Stat_ModeNumberMI, &QAction::triggered, this, guard(this, &TStatForm::Stat_ModeNumberMIClick));
+    connect(Stat_ModePercentMI, &QAction::triggered, this, guard(this, &TStatForm::Stat_ModePercentMIClick));
+    connect(Stat_SaveMI, &QAction::triggered, this, guard(this, &TStatForm::Stat_SaveMIClick));
+}
+
+QFileDialog* TStatForm::savePD()
+{
+    // Made at the first save: a file dialog is costly to build, and start-up
+    // creates this window whether or not a chart is ever saved.
+    if (SavePD)
+        return SavePD;
     SavePD = new QFileDialog(this, u"Сохранить в Файл"_s);
     SavePD->setObjectName(u"SavePD"_s);
     SavePD->setOption(QFileDialog::DontUseNativeDialog);
@@ -99,13 +113,7 @@ TStatForm::TStatForm(QWidget* parent)
         grid->addWidget(m_savePreview, 1, grid->columnCount(), 1, 1, Qt::AlignTop);
     connect(SavePD, &QFileDialog::currentChanged, this,
             [this](const QString& path) { runGuarded([&] { SavePDSelectionChange(path); }); });
-
-    connect(StatDBC, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        runGuarded([&] { StatPM->popup(StatDBC->mapToGlobal(pos)); });
-    });
-    connect(Stat_ModeNumberMI, &QAction::triggered, this, guard(this, &TStatForm::Stat_ModeNumberMIClick));
-    connect(Stat_ModePercentMI, &QAction::triggered, this, guard(this, &TStatForm::Stat_ModePercentMIClick));
-    connect(Stat_SaveMI, &QAction::triggered, this, guard(this, &TStatForm::Stat_SaveMIClick));
+    return SavePD;
 }
 
 void TStatForm::Stat_ModeNumberMIClick()
@@ -122,7 +130,7 @@ void TStatForm::Stat_ModePercentMIClick()
 
 void TStatForm::Stat_SaveMIClick()
 {
-    if (SavePD->exec() != QDialog::Accepted)
+    if (savePD()->exec() != QDialog::Accepted)
         return;
     const QStringList chosen = SavePD->selectedFiles();
     if (chosen.isEmpty() || chosen.first().isEmpty())

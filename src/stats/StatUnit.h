@@ -39,7 +39,8 @@ public:
     QAction* Stat_ModePercentMI;
     QAction* Stat_SaveMI;
     QList<QIcon> StatIL;
-    QFileDialog* SavePD;
+    QFileDialog* SavePD = nullptr; // made by savePD() at the first save
+    QFileDialog* savePD();
 
     void Stat_ModeNumberMIClick();
     void Stat_ModePercentMIClick();
@@ -47,7 +48,11 @@ public:
     void FormKeyPress(QKeyEvent* event);
     // Shows the picture that the save dialog's cursor is on, scaled down to fit.
     void SavePDSelectionChange(const QString& path);
-    QLabel* savePreview() const { return m_savePreview; }
+    QLabel* savePreview()
+    {
+        savePD();
+        return m_savePreview;
+    }
 
     // The close box ends the window with 2 (Cancel), as Escape does.
     void reject() override;
@@ -58,7 +63,7 @@ protected:
 
 private:
     QActionGroup* m_modeGroup;
-    QLabel* m_savePreview;
+    QLabel* m_savePreview = nullptr;
 };
 
 } // namespace tarvela

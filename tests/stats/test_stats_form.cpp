@@ -122,7 +122,7 @@ void TestStatsForm::windowLayout()
 void TestStatsForm::saveDialogSettings()
 {
     TStatForm form;
-    QFileDialog* d = form.SavePD;
+    QFileDialog* d = form.savePD();
     QCOMPARE(d->windowTitle(), u"Сохранить в Файл"_s);
     QCOMPARE(d->acceptMode(), QFileDialog::AcceptSave);
     QCOMPARE(d->nameFilters(), QStringList{u"Bitmaps (*.bmp)"_s});
@@ -312,7 +312,7 @@ void TestStatsForm::saveCancelled()
     QTemporaryDir dir;
     TStatForm form;
     fillCatalogue(form.Series1);
-    form.SavePD->setDirectory(dir.path());
+    form.savePD()->setDirectory(dir.path());
     form.show();
     ModalWatcher watcher;
     watcher.then(ModalWatcher::rejectDialog());
