@@ -129,10 +129,7 @@ TAboutForm::TAboutForm(QWidget* parent)
     setSizeGripEnabled(false);
 
     Label01 = new QLabel(about::productName(), this);
-    QFont titleFont = font();
-    titleFont.setFamilies({u"Arial"_s, u"Liberation Sans"_s, font().family()});
-    titleFont.setPixelSize(21);
-    Label01->setFont(titleFont);
+    Label01->setFont(titleFont(font()));
     Label01->setGeometry(6, 4, 264, 24);
     fitText(Label01);
 

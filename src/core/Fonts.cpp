@@ -1,18 +1,58 @@
 #include "core/Fonts.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QStringList>
 
 namespace tarvela {
 
+namespace {
+
+// The first of the families that this machine has, looked up once for each
+// list: a family list on every font would make the font database look for
+// fallbacks of each missing family again and again.
+QString firstFamily(std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        const QString candidate = QString::fromLatin1(name);
+        if (QFontDatabase::hasFamily(candidate))
+            return candidate;
+    }
+    return QString();
+}
+
+QString smallFontFamily()
+{
+    static const QString family =
+        firstFamily({"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans", "DejaVu Sans Condensed"});
+    return family;
+}
+
+QString titleFontFamily()
+{
+    static const QString family = firstFamily({"Arial", "Liberation Sans"});
+    return family;
+}
+
+} // namespace
+
 QFont smallFont(const QFont& base, bool bold)
 {
     QFont font = base;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans Condensed"), base.family()});
+    if (const QString family = smallFontFamily(); !family.isEmpty())
+        font.setFamily(family);
     font.setPointSize(8);
     font.setBold(bold);
+    return font;
+}
+
+QFont titleFont(const QFont& base)
+{
+    QFont font = base;
+    if (const QString family = titleFontFamily(); !family.isEmpty())
+        font.setFamily(family);
+    font.setPixelSize(21);
     return font;
 }
 

@@ -102,6 +102,7 @@ void Connection::create()
 void Connection::attach(bool create)
 {
     FbClient& client = FbClient::get();
+    client.markUsed();
     fbCall([&] {
         FbStatus status;
         Firebird::IXpbBuilder* dpb = client.util()->getXpbBuilder(status.get(), Firebird::IXpbBuilder::DPB, nullptr, 0);

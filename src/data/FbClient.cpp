@@ -88,7 +88,8 @@ QString FbClient::formatStatus(Firebird::IStatus* status) const
 
 void FbClient::shutdown()
 {
-    if (m_provider) {
+    // Nothing to stop when no database was ever attached.
+    if (m_provider && m_used) {
         FbStatus status;
         try {
             m_provider->shutdown(status.get(), 0, fb_shutrsn_app_stopped);

@@ -40,6 +40,8 @@ public:
     void shutdown();
     // The same for a process that may not have loaded the library.
     static void shutdownIfLoaded();
+    // Called when a database is attached or created: the engine then needs its shutdown.
+    void markUsed() { m_used = true; }
 
 private:
     FbClient() = default;
@@ -47,6 +49,7 @@ private:
     Firebird::IMaster* m_master = nullptr;
     Firebird::IUtil* m_util = nullptr;
     Firebird::IProvider* m_provider = nullptr;
+    bool m_used = false;
 };
 
 // A status object for one series of calls; calls through it throw

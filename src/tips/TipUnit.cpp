@@ -144,10 +144,7 @@ TTipForm::TTipForm(QWidget* parent)
 
     Label01 = new QLabel(u"Знаете ли Вы, что..."_s, this);
     Label01->setObjectName(u"Label01"_s);
-    QFont titleFont = font();
-    titleFont.setFamilies({u"Arial"_s, u"Liberation Sans"_s, font().family()});
-    titleFont.setPixelSize(21);
-    Label01->setFont(titleFont);
+    Label01->setFont(titleFont(font()));
     Label01->move(72, 8);
     Label01->adjustSize();
 
