@@ -81,7 +81,7 @@ void TestDatabase::writeConnectionSettings(const QString& folder) const
     f.write("\r\n");
 }
 
-QList<QVariantList> TestDatabase::select(const QByteArray& sql) const
+void TestDatabase::withConnection(const std::function<void(tarvela::Connection&, tarvela::Transaction&)>& work) const
 {
     tarvela::Connection connection(QStringLiteral("CheckDB"));
     connection.setDatabaseName(m_name);
@@ -89,22 +89,20 @@ QList<QVariantList> TestDatabase::select(const QByteArray& sql) const
     connection.setPassword(m_password);
     tarvela::Transaction transaction(QStringLiteral("CheckTr"), connection);
     transaction.ensureStarted();
-    QList<QVariantList> rows = tarvela::selectRows(connection, transaction.handle(), sql);
-    transaction.end(false);
+    work(connection, transaction);
+    if (auto error = transaction.end(false))
+        throw tarvela::DatabaseError(*error);
     connection.disconnect();
+}
+
+QList<QVariantList> TestDatabase::select(const QByteArray& sql) const
+{
+    QList<QVariantList> rows;
+    withConnection([&](tarvela::Connection& c, tarvela::Transaction& t) { rows = tarvela::selectRows(c, t.handle(), sql); });
     return rows;
 }
 
 void TestDatabase::execute(const QByteArray& sql) const
 {
-    tarvela::Connection connection(QStringLiteral("CheckDB"));
-    connection.setDatabaseName(m_name);
-    connection.setUserName(m_user);
-    connection.setPassword(m_password);
-    tarvela::Transaction transaction(QStringLiteral("CheckTr"), connection);
-    transaction.ensureStarted();
-    tarvela::executeStatement(connection, transaction.handle(), sql);
-    if (auto error = transaction.end(false))
-        throw tarvela::DatabaseError(*error);
-    connection.disconnect();
+    withConnection([&](tarvela::Connection& c, tarvela::Transaction& t) { tarvela::executeStatement(c, t.handle(), sql); });
 }

@@ -5,6 +5,13 @@
 #include <QTemporaryDir>
 #include <QVariantList>
 
+#include <functional>
+
+namespace tarvela {
+class Connection;
+class Transaction;
+} // namespace tarvela
+
 // A fresh catalogue database for one test, made by the program's own database
 // creation from SQL files of the project (paths relative to the source tree).
 //
@@ -39,6 +46,8 @@ public:
     void execute(const QByteArray& sql) const;
 
 private:
+    void withConnection(const std::function<void(tarvela::Connection&, tarvela::Transaction&)>& work) const;
+
     QTemporaryDir m_dir;
     QString m_name;
     QString m_user;
