@@ -61,19 +61,6 @@ void StructureTree::finish()
     }
 }
 
-std::size_t StructureTree::memoryBytes() const
-{
-    std::size_t bytes = m_nodes.size() * sizeof(Node) +
-                        (m_childCount.capacity() + m_childStart.capacity() + m_children.capacity() +
-                         m_topLevel.capacity()) *
-                            sizeof(int);
-    for (const Node& node : m_nodes) {
-        // Shared strings (the class words) are counted once per holder: an upper bound.
-        bytes += std::size_t(node.data.Name.capacity() + node.data.Class.capacity()) * sizeof(QChar);
-    }
-    return bytes;
-}
-
 int AddTreeChildren(StructureTree& tree, int parentNode, qint32 parentId, TreeRowSource& rows)
 {
     struct PathEntry

@@ -62,7 +62,6 @@ public:
     int topLevel(int row) const { return m_topLevel[std::size_t(row)]; }
     int childCount(int index) const { return m_childCount[std::size_t(index)]; }
     int child(int index, int row) const { return m_children[std::size_t(m_childStart[std::size_t(index)] + row)]; }
-    std::size_t memoryBytes() const;
 
 private:
     // Blocks rather than one array: a large build grows without copying and

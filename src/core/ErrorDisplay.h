@@ -36,11 +36,4 @@ auto guard(Object* object, Handler handler)
     return [object, handler]() { runGuarded([&] { (object->*handler)(); }); };
 }
 
-// Wraps any callable for connect().
-template <class F>
-auto guardCall(F f)
-{
-    return [f = std::move(f)]() mutable { runGuarded(f); };
-}
-
 } // namespace tarvela

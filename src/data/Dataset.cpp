@@ -64,7 +64,7 @@ bool Field::isNull() const
 
 bool Field::isNullAt(int row) const
 {
-    const char* buffer = m_dataset.rowForRead(row);
+    const char* buffer = m_dataset.rowBuffer(row);
     return !buffer || m_column < 0 || m_dataset.m_layout.isNull(buffer, m_column);
 }
 
@@ -75,18 +75,10 @@ qint32 Field::asInteger() const
 
 qint64 Field::asLargeInt() const
 {
-    const char* buffer = m_dataset.rowForRead(m_dataset.currentRow());
+    const char* buffer = m_dataset.rowBuffer(m_dataset.currentRow());
     if (!buffer || m_column < 0 || m_dataset.m_layout.isNull(buffer, m_column))
         return 0;
     return m_dataset.m_layout.readInteger(buffer, m_column);
-}
-
-double Field::asFloat() const
-{
-    const char* buffer = m_dataset.rowForRead(m_dataset.currentRow());
-    if (!buffer || m_column < 0 || m_dataset.m_layout.isNull(buffer, m_column))
-        return 0;
-    return m_dataset.m_layout.readDouble(buffer, m_column);
 }
 
 QString Field::asString() const
@@ -96,7 +88,7 @@ QString Field::asString() const
 
 QString Field::asStringAt(int row) const
 {
-    const char* buffer = m_dataset.rowForRead(row);
+    const char* buffer = m_dataset.rowBuffer(row);
     if (!buffer || m_column < 0)
         return {};
     const MessageLayout& layout = m_dataset.m_layout;
@@ -129,7 +121,7 @@ QVariant Field::value() const
 
 QVariant Field::valueAt(int row) const
 {
-    const char* buffer = m_dataset.rowForRead(row);
+    const char* buffer = m_dataset.rowBuffer(row);
     if (!buffer || m_column < 0 || m_dataset.m_layout.isNull(buffer, m_column))
         return {};
     const ColumnInfo& c = m_dataset.m_layout.column(m_column);
@@ -340,7 +332,6 @@ void Dataset::open()
         throw;
     }
     m_current = m_rows.empty() ? -1 : 0;
-    m_bof = true;
     m_eof = m_rows.empty();
     m_modified = false;
     endReset();
@@ -363,13 +354,12 @@ void Dataset::doClose(bool notify)
         return;
     beginReset();
     closeCursor();
-    cursorClosed();
     m_rows.clear();
     m_store.reset(0);
     m_editBuffer.clear();
     m_current = -1;
     m_allFetched = true;
-    m_eof = m_bof = true;
+    m_eof = true;
     m_modified = false;
     m_state = DatasetState::Inactive;
     unbindFields();
@@ -397,7 +387,6 @@ void Dataset::closeCursor()
 void Dataset::reopenCursor()
 {
     closeCursor();
-    cursorClosed();
     m_rows.clear();
     m_editBuffer.clear();
     m_current = -1;
@@ -415,7 +404,6 @@ void Dataset::reopenCursor()
         throw;
     }
     m_current = m_rows.empty() ? -1 : 0;
-    m_bof = true;
     m_eof = m_rows.empty();
 }
 
@@ -487,11 +475,6 @@ void Dataset::validateRow(const char* row) const
 
 const char* Dataset::rowBuffer(int row) const
 {
-    return rowForRead(row);
-}
-
-const char* Dataset::rowForRead(int row) const
-{
     if (row < 0 || row >= int(m_rows.size()))
         return nullptr;
     if (row == m_current && m_state == DatasetState::Edit)
@@ -536,7 +519,6 @@ void Dataset::first()
     if (m_rows.empty())
         fetchMore(1);
     setCurrent(m_rows.empty() ? -1 : 0);
-    m_bof = true;
     m_eof = m_rows.empty();
 }
 
@@ -548,7 +530,6 @@ void Dataset::next()
         fetchMore(RowStore::ChunkRows);
     if (m_current + 1 < int(m_rows.size())) {
         setCurrent(m_current + 1);
-        m_bof = false;
         m_eof = false;
     } else {
         m_eof = true;
@@ -562,9 +543,6 @@ void Dataset::prior()
     if (m_current > 0) {
         setCurrent(m_current - 1);
         m_eof = false;
-        m_bof = false;
-    } else {
-        m_bof = true;
     }
 }
 
@@ -575,7 +553,6 @@ void Dataset::last()
     fetchAll();
     setCurrent(int(m_rows.size()) - 1);
     m_eof = true;
-    m_bof = m_rows.empty();
 }
 
 void Dataset::moveTo(int row)
@@ -596,7 +573,6 @@ void Dataset::moveTo(int row)
         fetchMore(RowStore::ChunkRows);
     row = std::clamp(row, m_rows.empty() ? -1 : 0, int(m_rows.size()) - 1);
     setCurrent(row);
-    m_bof = m_rows.empty();
     m_eof = m_rows.empty();
 }
 
@@ -636,7 +612,7 @@ void Dataset::insert()
     m_modified = false;
     m_current = -2; // forces the change notification below
     setCurrent(position);
-    m_eof = m_bof = false;
+    m_eof = false;
     emitEvent(DataEvent::StateChanged);
 }
 
@@ -657,7 +633,7 @@ void Dataset::append()
     m_state = DatasetState::Insert;
     m_modified = false;
     setCurrent(position);
-    m_eof = m_bof = false;
+    m_eof = false;
     emitEvent(DataEvent::StateChanged);
 }
 
@@ -705,7 +681,6 @@ void Dataset::cancel()
     m_current = -2;
     setCurrent(qMin(position, int(m_rows.size()) - 1));
     m_eof = m_rows.empty();
-    m_bof = m_rows.empty();
     emitEvent(DataEvent::Cancelled);
 }
 
@@ -735,7 +710,6 @@ void Dataset::deleteRecord()
     m_current = -2;
     setCurrent(qMin(position, int(m_rows.size()) - 1));
     m_eof = m_rows.empty();
-    m_bof = m_rows.empty();
     emitEvent(DataEvent::Deleted);
 }
 

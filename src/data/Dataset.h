@@ -75,7 +75,6 @@ public:
     bool isNull() const;
     qint32 asInteger() const;
     qint64 asLargeInt() const;
-    double asFloat() const;
     QString asString() const;
     QVariant value() const; // null, qint64, double or QString
 
@@ -110,7 +109,6 @@ public:
     void reset(unsigned rowLength);
     char* allocate(); // a zeroed buffer for one row
     void releaseLast();
-    std::size_t bytes() const { return m_chunks.size() * std::size_t(ChunkRows) * m_rowLength; }
 
 private:
     unsigned m_rowLength = 0;
@@ -139,7 +137,6 @@ public:
     // does nothing. On failure the dataset stays closed.
     void open();
     void close();
-    void setActive(bool active) { active ? open() : close(); }
 
     // Called once before the dataset is closed on behalf of a closing transaction.
     void closeForTransactionEnd(bool notify);
@@ -167,7 +164,6 @@ public:
     bool hasCurrentRow() const { return m_current >= 0; }
     // True after next() found no row after the current one, or when empty.
     bool eof() const { return m_eof; }
-    bool bof() const { return m_bof; }
     void first();
     void next();
     void prior();
@@ -181,7 +177,6 @@ public:
 
     // Editing.
     bool canModify() const { return m_canModify; }
-    bool isModified() const { return m_modified; }
     void edit();
     void insert(); // a new row at the current position
     void append(); // a new row after the last one
@@ -193,8 +188,6 @@ public:
     const MessageLayout& layout() const { return m_layout; }
     const char* rowBuffer(int row) const;
 
-    // Memory held by the row buffers.
-    std::size_t bufferBytes() const { return m_store.bytes(); }
 
 Q_SIGNALS:
     void aboutToReset();
@@ -213,8 +206,6 @@ protected:
     // Prepares what is needed and returns an open cursor; sets the layout
     // through setLayout() first.
     virtual Firebird::IResultSet* openCursor() = 0;
-    // Called after the cursor closed (close or re-query).
-    virtual void cursorClosed() {}
     // Writes an edited (insert=false) or new row; returns the row as the
     // server stored it, in the same layout, or an empty buffer to keep ours.
     virtual std::vector<char> applyPost(const char* row, bool insert);
@@ -248,7 +239,6 @@ private:
     void closeCursor();
     void doClose(bool notify);
     char* rowForWrite();
-    const char* rowForRead(int row) const;
     void validateRow(const char* row) const;
     void setCurrent(int row);
     void checkBrowse();
@@ -264,7 +254,6 @@ private:
     int m_current = -1;
     bool m_allFetched = true;
     bool m_eof = true;
-    bool m_bof = true;
     bool m_modified = false;
     bool m_canModify = false;
     bool m_destroying = false;

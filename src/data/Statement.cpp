@@ -341,11 +341,6 @@ Statement::~Statement()
     }
 }
 
-bool Statement::isSelect() const
-{
-    return m_type == isc_info_sql_stmt_select || m_type == isc_info_sql_stmt_select_for_upd;
-}
-
 MessageLayout Statement::bindParameters(const QList<QVariant>& values, std::vector<char>& buffer) const
 {
     std::vector<ColumnInfo> columns(std::size_t(values.size()));

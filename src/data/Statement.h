@@ -94,7 +94,6 @@ public:
 
     Firebird::IStatement* handle() const { return m_statement; }
     unsigned type() const { return m_type; }
-    bool isSelect() const;
     // The parameters' and the result's layouts as the server describes them;
     // result columns of types that the data layer does not read natively are
     // asked for as text.

@@ -181,11 +181,6 @@ void Table::dropStatements()
     m_rereadByPrimaryKey.reset();
 }
 
-void Table::cursorClosed()
-{
-    // The SELECT itself goes with its cursor; the next opening prepares anew.
-}
-
 namespace {
 
 // A parameter message with the types of chosen row columns, filled from a row.

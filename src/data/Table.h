@@ -39,7 +39,6 @@ public:
 
 protected:
     Firebird::IResultSet* openCursor() override;
-    void cursorClosed() override;
     std::vector<char> applyPost(const char* row, bool insert) override;
     void applyDelete(const char* row) override;
     QByteArray rowKey(const char* row) const override;
