@@ -41,14 +41,49 @@ begin
 end^
 
 /*
-  Every constituent at every level, once per identifier; its quantity is the
-  sum over all paths from the mechanism of the product of the quantities
-  along the path. The recursive query yields one row per path, each from the
-  row of its parent path, so the cost is linear in the number of paths; the
-  sum is taken per identifier afterwards. Materials are filtered out at the
-  end rather than inside the recursion, which keeps the join on the index of
-  TCOMPOSITION (a condition on the joined TMECHANISM makes the optimizer
-  scan that table for every path).
+  The totals of a breakdown: every constituent at every level, once per
+  identifier, with the sum over all paths from the mechanism of the product
+  of the quantities along the path. With ToParts = 1 parts and materials are
+  not broken down. The recursive query yields one row per path, each from
+  the row of its parent path, so the cost is linear in the number of paths;
+  the sum is taken per identifier afterwards. The full and the end
+  composition both read their rows from here, so they always agree on the
+  breakdown.
+*/
+create procedure GetStructure_PathTotals (
+  Mechanism_ID integer,
+  ToParts smallint)
+returns (
+  ID integer,
+  TOTAL bigint)
+as
+begin
+  for with recursive Paths (ID, CLASS, QUANTITY) as (
+        select c.CONSTITUENT_ID, m.CLASS, cast(c.QUANTITY as bigint)
+        from TCOMPOSITION c
+        join TMECHANISM m on m.ID = c.CONSTITUENT_ID
+        where c.MECHANISM_ID = :Mechanism_ID
+        union all
+        select c.CONSTITUENT_ID, m.CLASS, p.QUANTITY * c.QUANTITY
+        from Paths p
+        join TCOMPOSITION c on c.MECHANISM_ID = p.ID
+        join TMECHANISM m on m.ID = c.CONSTITUENT_ID
+        where :ToParts = 0 or trim(p.CLASS) not in ('Деталь', 'Материал'))
+      select ID, sum(QUANTITY) from Paths group by ID
+      into :ID, :TOTAL
+  do
+    suspend;
+  /* A cycle or a breakdown deeper than the recursion limit. */
+  when gdscode req_max_clones_exceeded do
+    exception E_STRUCTURE_TOO_DEEP;
+end^
+
+/*
+  Every constituent at every level, once per identifier, with its total
+  quantity. Materials are filtered out at the end rather than inside the
+  recursion, which keeps the join on the index of TCOMPOSITION (a condition
+  on the joined TMECHANISM makes the optimizer scan that table for every
+  path).
 */
 create procedure GetStructure_AsFull_TG (
   Mechanism_ID integer,
@@ -62,28 +97,14 @@ as
 declare variable ToParts smallint;
 begin
   ToParts = iif(IsTillMaterials is not distinct from 'F', 1, 0);
-  for with recursive Paths (ID, CLASS, QUANTITY) as (
-        select c.CONSTITUENT_ID, m.CLASS, cast(c.QUANTITY as bigint)
-        from TCOMPOSITION c
-        join TMECHANISM m on m.ID = c.CONSTITUENT_ID
-        where c.MECHANISM_ID = :Mechanism_ID
-        union all
-        select c.CONSTITUENT_ID, m.CLASS, p.QUANTITY * c.QUANTITY
-        from Paths p
-        join TCOMPOSITION c on c.MECHANISM_ID = p.ID
-        join TMECHANISM m on m.ID = c.CONSTITUENT_ID
-        where :ToParts = 0 or trim(p.CLASS) not in ('Деталь', 'Материал'))
-      select t.ID, m.CLASS, m.NAME, t.TOTAL
-      from (select ID, sum(QUANTITY) as TOTAL from Paths group by ID) t
+  for select t.ID, m.CLASS, m.NAME, t.TOTAL
+      from GetStructure_PathTotals(:Mechanism_ID, :ToParts) t
       join TMECHANISM m on m.ID = t.ID
       where :ToParts = 0 or trim(m.CLASS) <> 'Материал'
       order by t.ID
       into :ID, :CLASS, :NAME, :QUANTITY
   do
     suspend;
-  /* A cycle or a breakdown deeper than the recursion limit. */
-  when gdscode req_max_clones_exceeded do
-    exception E_STRUCTURE_TOO_DEEP;
 end^
 
 /*
@@ -103,19 +124,8 @@ as
 declare variable ToParts smallint;
 begin
   ToParts = iif(IsTillMaterials is not distinct from 'F', 1, 0);
-  for with recursive Paths (ID, CLASS, QUANTITY) as (
-        select c.CONSTITUENT_ID, m.CLASS, cast(c.QUANTITY as bigint)
-        from TCOMPOSITION c
-        join TMECHANISM m on m.ID = c.CONSTITUENT_ID
-        where c.MECHANISM_ID = :Mechanism_ID
-        union all
-        select c.CONSTITUENT_ID, m.CLASS, p.QUANTITY * c.QUANTITY
-        from Paths p
-        join TCOMPOSITION c on c.MECHANISM_ID = p.ID
-        join TMECHANISM m on m.ID = c.CONSTITUENT_ID
-        where :ToParts = 0 or trim(p.CLASS) not in ('Деталь', 'Материал'))
-      select t.ID, m.CLASS, m.NAME, t.TOTAL
-      from (select ID, sum(QUANTITY) as TOTAL from Paths group by ID) t
+  for select t.ID, m.CLASS, m.NAME, t.TOTAL
+      from GetStructure_PathTotals(:Mechanism_ID, :ToParts) t
       join TMECHANISM m on m.ID = t.ID
       where (:ToParts = 0
              and not exists (select 1 from TCOMPOSITION c where c.MECHANISM_ID = t.ID))
@@ -131,9 +141,6 @@ begin
       into :ID, :CLASS, :NAME, :QUANTITY
   do
     suspend;
-  /* A cycle or a breakdown deeper than the recursion limit. */
-  when gdscode req_max_clones_exceeded do
-    exception E_STRUCTURE_TOO_DEEP;
 end^
 
 /*
