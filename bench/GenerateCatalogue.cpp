@@ -34,6 +34,7 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -188,6 +189,21 @@ struct Plan
     }
 };
 
+// Ten modules (two of each) of ten assemblies (four of each) under a device;
+// fill() puts the constituents into assembly number index (0 to 99).
+void addModulesAndAssemblies(Plan& plan, qint32 device, const std::function<void(qint32 assembly, int index)>& fill)
+{
+    for (int m = 0; m < 10; ++m) {
+        const qint32 module = plan.add(Module);
+        plan.link(device, module, 2);
+        for (int a = 0; a < 10; ++a) {
+            const qint32 assembly = plan.add(Assembly);
+            plan.link(module, assembly, 4);
+            fill(assembly, m * 10 + a);
+        }
+    }
+}
+
 // A device of four levels (modules, assemblies, parts, materials) whose full
 // breakdown down to materials has exactly nodes rows; returns its identifier.
 qint32 planDevice(Plan& plan, qint64 nodes)
@@ -207,22 +223,16 @@ qint32 planDevice(Plan& plan, qint64 nodes)
     for (qint64 i = 0; i < poolSize; ++i)
         pool.push_back(plan.add(Material));
     qint64 part = 0;
-    for (int m = 0; m < 10; ++m) {
-        const qint32 module = plan.add(Module);
-        plan.link(device, module, 2);
-        for (int a = 0; a < 10; ++a) {
-            const qint32 assembly = plan.add(Assembly);
-            plan.link(module, assembly, 4);
-            for (qint64 p = 0; p < partsPerAssembly; ++p, ++part) {
-                const qint32 id = plan.add(Part);
-                plan.link(assembly, id, 8);
-                // Distinct materials for one part: consecutive places in the pool.
-                const qint64 count = perPart + (part < extra ? 1 : 0);
-                for (qint64 k = 0; k < count; ++k)
-                    plan.link(id, pool[std::size_t((part * 13 + k) % poolSize)], 20);
-            }
+    addModulesAndAssemblies(plan, device, [&](qint32 assembly, int) {
+        for (qint64 p = 0; p < partsPerAssembly; ++p, ++part) {
+            const qint32 id = plan.add(Part);
+            plan.link(assembly, id, 8);
+            // Distinct materials for one part: consecutive places in the pool.
+            const qint64 count = perPart + (part < extra ? 1 : 0);
+            for (qint64 k = 0; k < count; ++k)
+                plan.link(id, pool[std::size_t((part * 13 + k) % poolSize)], 20);
         }
-    }
+    });
     return device;
 }
 
@@ -258,18 +268,11 @@ std::pair<qint32, qint32> planWide(Plan& plan, qint64 rows)
     const qint32 device = plan.add(Device);
     const qint64 leaves = rows - 110;
     qint64 next = 0;
-    for (int m = 0; m < 10; ++m) {
-        const qint32 module = plan.add(Module);
-        plan.link(device, module, 2);
-        for (int a = 0; a < 10; ++a) {
-            const qint32 assembly = plan.add(Assembly);
-            plan.link(module, assembly, 4);
-            const int index = m * 10 + a;
-            const qint64 end = leaves * (index + 1) / 100;
-            for (; next < end; ++next)
-                plan.link(assembly, parts[std::size_t(next)], 4);
-        }
-    }
+    addModulesAndAssemblies(plan, device, [&](qint32 assembly, int index) {
+        const qint64 end = leaves * (index + 1) / 100;
+        for (; next < end; ++next)
+            plan.link(assembly, parts[std::size_t(next)], 4);
+    });
     return {kit, device};
 }
 

@@ -8,21 +8,17 @@
 // --no-rebuild it does all of that except the rebuild (the memory baseline).
 // Prints "nodes=N peak_kib=K" on standard output.
 #include "BenchSupport.h"
+#include "TreeSetup.h"
 
 #include "browser/StructureTreeModel.h"
 #include "browser/StructureTreePage.h"
 #include "core/Error.h"
 #include "data/DataUnit.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QTableWidget>
-#include <QTreeView>
-#include <QVBoxLayout>
 
 #include <cstdio>
-#include <memory>
 
 using namespace tarvela;
 
@@ -40,37 +36,13 @@ int main(int argc, char** argv)
     const bool rebuild = !args.contains(QStringLiteral("--no-rebuild"));
     int nodes = 0;
     try {
-        auto dm = std::make_unique<TMainDM>();
-        bench::connectIn(*dm, QDir::currentPath());
-        dm->MechanismT->open();
-        dm->MechanismT->setFilter(QStringLiteral("(ID = %1)").arg(device));
-
-        auto window = std::make_unique<QWidget>();
-        window->resize(336, 300);
-        auto* layout = new QVBoxLayout(window.get());
-        auto* detail = new QTableWidget(2, 4);
-        auto page = std::make_unique<StructureTreePage>(detail, *dm);
-        layout->addWidget(page->StructureTV, 1);
-        layout->addWidget(detail);
-        // The default marks, set without running their commands.
-        page->Tree_ShowNameMI->setChecked(true);
-        page->Tree_ShowQuantityMI->setChecked(true);
-        page->Tree_ModeMaterialsMI->setChecked(true);
-        page->Tree_QuantityAbsoluteMI->setChecked(true);
-        window->show();
-        bench::settle(page->StructureTV);
-
-        if (rebuild) {
-            page->RebuildStructureTree();
-            bench::settle(page->StructureTV);
-        }
-        nodes = page->model->tree().size();
+        bench::TreeSetup setup(QDir::currentPath());
+        setup.select(device);
+        if (rebuild)
+            setup.rebuild();
+        nodes = setup.page->model->tree().size();
         std::printf("nodes=%d peak_kib=%ld\n", nodes, bench::peakResidentKiB());
         std::fflush(stdout);
-
-        window.reset();
-        page.reset();
-        dm.reset();
     } catch (const Error& e) {
         std::fprintf(stderr, "tarvela-rebuild-probe: %s\n", e.message().toLocal8Bit().constData());
         FbClient::shutdownIfLoaded();

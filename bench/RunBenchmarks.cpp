@@ -11,6 +11,7 @@
 // compositions of 10,000 and 100,000 rows. DIR holds the probe programs; the
 // working folders go under --work. Times are medians of --runs runs.
 #include "BenchSupport.h"
+#include "TreeSetup.h"
 
 #include "browser/DBGrid.h"
 #include "browser/MechanismList.h"
@@ -198,60 +199,23 @@ struct ListSetup
     DBGrid* grid() const { return list->MechanismDBG; }
 };
 
-// The structure tree page as the main window has it, over a data module whose
-// mechanism table is limited to one mechanism.
-struct TreeSetup
+// One rebuild of the tree page, timed; the view must then hold every node.
+double timedRebuild(TreeSetup& s)
 {
-    std::unique_ptr<TMainDM> dm;
-    std::unique_ptr<QWidget> window;
-    std::unique_ptr<StructureTreePage> page;
-
-    explicit TreeSetup(const QString& folder)
-    {
-        dm = std::make_unique<TMainDM>();
-        connectIn(*dm, folder);
-        dm->MechanismT->open();
-        window = std::make_unique<QWidget>();
-        window->resize(336, 300);
-        auto* layout = new QVBoxLayout(window.get());
-        auto* detail = new QTableWidget(2, 4);
-        page = std::make_unique<StructureTreePage>(detail, *dm);
-        layout->addWidget(page->StructureTV, 1);
-        layout->addWidget(detail);
-        page->Tree_ShowNameMI->setChecked(true);
-        page->Tree_ShowQuantityMI->setChecked(true);
-        page->Tree_ModeMaterialsMI->setChecked(true);
-        page->Tree_QuantityAbsoluteMI->setChecked(true);
-        window->show();
-        settle(page->StructureTV);
-    }
-    ~TreeSetup()
-    {
-        window.reset();
-        page.reset();
-        dm.reset();
-    }
-    void select(qint32 id) { dm->MechanismT->setFilter(QStringLiteral("(ID = %1)").arg(id)); }
-    double rebuild()
-    {
-        const double seconds = timed([&] {
-            page->RebuildStructureTree();
-            settle(page->StructureTV);
-        });
+    const double seconds = timed([&] { s.rebuild(); });
         // The view holds every node: the last one in pre-order has its place.
-        const StructureTree& tree = page->model->tree();
+        const StructureTree& tree = s.page->model->tree();
         std::vector<int> path;
         for (int node = tree.size() - 1; node >= 0; node = tree.node(node).parent)
             path.push_back(node);
         QModelIndex index;
         for (auto it = path.rbegin(); it != path.rend(); ++it)
-            index = page->model->index(tree.node(*it).row, 0, index);
+            index = s.page->model->index(tree.node(*it).row, 0, index);
         // (A deep node may lie beyond the right edge: only its height tells.)
-        if (!index.isValid() || page->StructureTV->visualRect(index).height() <= 0)
+        if (!index.isValid() || s.page->StructureTV->visualRect(index).height() <= 0)
             throw Error(QStringLiteral("The tree view does not hold its last node"));
-        return seconds;
-    }
-};
+    return seconds;
+}
 
 // A statement run to its last row through the client library, building
 // nothing: the client side's limit for the same procedure.
@@ -422,7 +386,7 @@ void figureTree(const Options& o)
     s.select(device);
     auto bare = bareFor(device);
     qint64 fetched = 0;
-    const auto [rebuild, loop] = timePair(o.runs, [&] { return s.rebuild(); }, [&] { return bare->time(&fetched); });
+    const auto [rebuild, loop] = timePair(o.runs, [&] { return timedRebuild(s); }, [&] { return bare->time(&fetched); });
     if (fetched != nodes || s.page->model->tree().size() != nodes + 1)
         throw Error(QStringLiteral("The device's breakdown has %1 rows and the tree %2 nodes, not %3")
                         .arg(fetched)
@@ -441,7 +405,7 @@ void figureTree(const Options& o)
         s.select(chain);
         auto chainBare = bareFor(chain);
         const auto [chainRebuild, chainLoop] =
-            timePair(qMax(1, o.runs / 2), [&] { return s.rebuild(); }, [&] { return chainBare->time(); });
+            timePair(qMax(1, o.runs / 2), [&] { return timedRebuild(s); }, [&] { return chainBare->time(); });
         addRow(31, {QStringLiteral("  (no target) the same for the deep chain"),
                           formatCount(depth) + QStringLiteral(" levels"), formatTime(chainRebuild),
                           QStringLiteral("bare fetch loop, same procedure"), formatTime(chainLoop),

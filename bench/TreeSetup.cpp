@@ -1,0 +1,54 @@
+#include "TreeSetup.h"
+
+#include "BenchSupport.h"
+
+#include "browser/StructureTreePage.h"
+#include "data/DataUnit.h"
+
+#include <QAction>
+#include <QTableWidget>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace tarvela::bench {
+
+TreeSetup::TreeSetup(const QString& folder)
+{
+    dm = std::make_unique<TMainDM>();
+    connectIn(*dm, folder);
+    dm->MechanismT->open();
+    window = std::make_unique<QWidget>();
+    window->resize(336, 300);
+    auto* layout = new QVBoxLayout(window.get());
+    auto* detail = new QTableWidget(2, 4);
+    page = std::make_unique<StructureTreePage>(detail, *dm);
+    layout->addWidget(page->StructureTV, 1);
+    layout->addWidget(detail);
+    page->Tree_ShowNameMI->setChecked(true);
+    page->Tree_ShowQuantityMI->setChecked(true);
+    page->Tree_ModeMaterialsMI->setChecked(true);
+    page->Tree_QuantityAbsoluteMI->setChecked(true);
+    window->show();
+    settle(page->StructureTV);
+}
+
+TreeSetup::~TreeSetup()
+{
+    window.reset();
+    page.reset();
+    dm.reset();
+}
+
+void TreeSetup::select(qint32 id)
+{
+    dm->MechanismT->setFilter(QStringLiteral("(ID = %1)").arg(id));
+}
+
+void TreeSetup::rebuild()
+{
+    page->RebuildStructureTree();
+    settle(page->StructureTV);
+}
+
+} // namespace tarvela::bench

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+
+class QWidget;
+
+namespace tarvela {
+class StructureTreePage;
+class TMainDM;
+} // namespace tarvela
+
+namespace tarvela::bench {
+
+// The structure tree page as the main window has it, shown with the default
+// options (name and quantity, down to materials, absolute quantities, marked
+// without running their commands), over a data module connected with the
+// database.ini of folder whose mechanism table is open.
+struct TreeSetup
+{
+    std::unique_ptr<TMainDM> dm;
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<StructureTreePage> page;
+
+    explicit TreeSetup(const QString& folder);
+    ~TreeSetup();
+    // Limits the mechanism table to one mechanism, the tree's root.
+    void select(qint32 id);
+    // One RebuildStructureTree, until the view has painted.
+    void rebuild();
+};
+
+} // namespace tarvela::bench
