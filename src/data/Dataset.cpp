@@ -580,9 +580,7 @@ void Dataset::edit()
 {
     if (m_state == DatasetState::Edit || m_state == DatasetState::Insert)
         return;
-    requireActive();
-    if (!m_canModify)
-        throw datasetError(QStringLiteral("Cannot modify a read-only dataset"));
+    requireModifiable();
     if (m_rows.empty()) {
         insert();
         return;
@@ -595,13 +593,30 @@ void Dataset::edit()
     emitEvent(DataEvent::StateChanged);
 }
 
-void Dataset::insert()
+void Dataset::requireModifiable() const
 {
     requireActive();
-    checkBrowse();
     if (!m_canModify)
         throw datasetError(QStringLiteral("Cannot modify a read-only dataset"));
-    const int position = qMax(m_current, 0);
+}
+
+void Dataset::insert()
+{
+    requireModifiable();
+    checkBrowse();
+    startNewRow(qMax(m_current, 0));
+}
+
+void Dataset::append()
+{
+    requireModifiable();
+    checkBrowse();
+    fetchAll();
+    startNewRow(int(m_rows.size()));
+}
+
+void Dataset::startNewRow(int position)
+{
     char* row = m_store.allocate();
     for (int i = 0; i < m_layout.count(); ++i)
         m_layout.setNull(row, i, true);
@@ -611,27 +626,6 @@ void Dataset::insert()
     m_state = DatasetState::Insert;
     m_modified = false;
     m_current = -2; // forces the change notification below
-    setCurrent(position);
-    m_eof = false;
-    emitEvent(DataEvent::StateChanged);
-}
-
-void Dataset::append()
-{
-    requireActive();
-    checkBrowse();
-    if (!m_canModify)
-        throw datasetError(QStringLiteral("Cannot modify a read-only dataset"));
-    fetchAll();
-    const int position = int(m_rows.size());
-    char* row = m_store.allocate();
-    for (int i = 0; i < m_layout.count(); ++i)
-        m_layout.setNull(row, i, true);
-    Q_EMIT rowAboutToBeInserted(position);
-    m_rows.push_back(row);
-    Q_EMIT rowInserted(position);
-    m_state = DatasetState::Insert;
-    m_modified = false;
     setCurrent(position);
     m_eof = false;
     emitEvent(DataEvent::StateChanged);
@@ -690,9 +684,7 @@ void Dataset::deleteRecord()
         cancel();
         return;
     }
-    requireActive();
-    if (!m_canModify)
-        throw datasetError(QStringLiteral("Cannot modify a read-only dataset"));
+    requireModifiable();
     if (m_rows.empty() || m_current < 0)
         throw datasetError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     if (m_state == DatasetState::Edit) {

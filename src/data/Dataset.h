@@ -216,6 +216,7 @@ protected:
     // Error text that names the dataset: "name: message".
     DatabaseError datasetError(const QString& message) const;
     void requireActive() const;
+    void requireModifiable() const;
     // Re-runs the statement in place of the old one without telling the views
     // of the closed state; afterwards the rows are new and the first is current.
     void reopenCursor();
@@ -242,6 +243,7 @@ private:
     void validateRow(const char* row) const;
     void setCurrent(int row);
     void checkBrowse();
+    void startNewRow(int position);
 
     QString m_name;
     Connection& m_connection;
