@@ -2,11 +2,10 @@
 
 #include "core/Codec.h"
 #include "core/Error.h"
+#include "core/SafeFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <limits>
 
@@ -35,11 +34,6 @@ QByteArrayView trimmed(QByteArrayView text)
 bool sameName(QByteArrayView stored, const QString& wanted)
 {
     return cp1251::decode(stored).compare(wanted, Qt::CaseInsensitive) == 0;
-}
-
-QString shownName(const QString& fileName)
-{
-    return QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
 }
 
 [[noreturn]] void refuse(const QString& text)
@@ -148,7 +142,7 @@ SettingsFile SettingsFile::open(const QString& fileName)
         QFile file(fileName);
         auto fail = [&] {
             return Error(
-                u"Не удалось открыть файл \"%1\": %2"_s.arg(shownName(fileName), file.errorString()));
+                u"Не удалось открыть файл \"%1\": %2"_s.arg(SafeFile::shownName(fileName), file.errorString()));
         };
         if (!file.open(QIODevice::ReadOnly))
             throw fail();
@@ -311,21 +305,8 @@ void SettingsFile::WriteFlag(const QString& section, const QString& key, bool va
 
 void SettingsFile::Save() const
 {
-    const QByteArray bytes = serialize();
-    // Written aside and put in place at commit, so a failure leaves the old file whole.
-    QSaveFile file(m_fileName);
-    auto fail = [&] {
-        return Error(u"Не удалось записать файл \"%1\": %2"_s.arg(shownName(m_fileName), file.errorString()));
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        throw fail();
-    if (file.write(bytes) != bytes.size()) {
-        const Error error = fail();
-        file.cancelWriting();
-        throw error;
-    }
-    if (!file.commit())
-        throw fail();
+    // Written aside and put in place only when whole, so a failure leaves the old file as it was.
+    writeFileSafely(m_fileName, serialize());
 }
 
 } // namespace tarvela

@@ -1,15 +1,14 @@
 #include "stats/PieChart.h"
 
 #include "core/Error.h"
+#include "core/SafeFile.h"
 
-#include <QDir>
 #include <QFontMetricsF>
 #include <QImageWriter>
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -158,23 +157,13 @@ QImage PieChart::renderImage() const
 
 void PieChart::saveBitmap(const QString& fileName) const
 {
-    const QString shown = QDir::toNativeSeparators(fileName);
-    auto fail = [&](const QString& reason) {
-        return Error(u"Не удалось сохранить рисунок в файл \"%1\": %2"_s.arg(shown, reason));
-    };
     const QImage image = renderImage();
-    // Written aside and then put in place, so a failure leaves an old file intact.
-    QSaveFile file(fileName);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        throw fail(file.errorString());
-    QImageWriter writer(&file, "BMP");
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        throw fail(writer.errorString());
-    }
-    if (!file.commit())
-        throw fail(file.errorString());
+    // Written aside and put in place only when whole, so a failure leaves an old file intact.
+    SafeFile file(fileName, u"Не удалось сохранить рисунок в файл \"%1\": %2"_s);
+    QImageWriter writer(&file.device(), "BMP");
+    if (!writer.write(image))
+        file.fail(writer.errorString());
+    file.commit();
 }
 
 void PieChart::paintEvent(QPaintEvent*)

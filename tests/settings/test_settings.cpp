@@ -1,6 +1,7 @@
 #include "settings/SettingsFile.h"
 
 #include "AsUnprivileged.h"
+#include "support/FullDisk.h"
 #include "core/Codec.h"
 #include "core/Error.h"
 
@@ -70,6 +71,8 @@ private Q_SLOTS:
     void saveIntoMissingFolder();
     void saveOverDirectory();
     void saveIntoReadOnlyFolderKeepsOldFile();
+    void saveOutOfRoomKeepsOldFile_data();
+    void saveOutOfRoomKeepsOldFile();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -421,6 +424,50 @@ void TestSettings::saveIntoReadOnlyFolderKeepsOldFile()
     QCOMPARE(readAll(u"ro/config.ini"_s), old);
     QCOMPARE(QDir(u"ro"_s).entryList(QDir::Files | QDir::Hidden), QStringList{u"config.ini"_s});
     QVERIFY(QFile::setPermissions(u"ro"_s, readable | enter | QFile::WriteOwner));
+}
+
+// The tip dialog's OK on a full disk: the save fails with the file's name and
+// config.ini keeps its old content, instead of being replaced by an empty file.
+void TestSettings::saveOutOfRoomKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("fullDisk");
+    QTest::newRow("full file system") << true;
+    QTest::newRow("file size limit") << false;
+}
+
+void TestSettings::saveOutOfRoomKeepsOldFile()
+{
+    QFETCH(bool, fullDisk);
+    const QByteArray old = raw("[Tips]\r\nIsAutoShow=1\r\nNumber=1\r\n\r\n[Tip01]\r\nText=Совет\r\n\r\n");
+    std::optional<SmallFileSystem> small;
+    QString name = u"config.ini"_s;
+    if (fullDisk) {
+        small.emplace();
+        if (!small->isMounted())
+            QSKIP(SmallFileSystem::whyMissing());
+        name = small->filePath(u"config.ini"_s);
+    }
+    QVERIFY(writeAll(name, old));
+    SettingsFile settings = SettingsFile::open(name);
+    settings.WriteFlag(u"Tips"_s, u"IsAutoShow"_s, false);
+    QString message;
+    {
+        std::optional<FileSizeLimit> limit;
+        if (fullDisk) {
+            small->fill();
+        } else {
+            limit.emplace(16);
+            QVERIFY(limit->isSet());
+        }
+        try {
+            settings.Save();
+        } catch (const tarvela::Error& e) {
+            message = e.message();
+        }
+    }
+    QVERIFY2(!message.isEmpty(), "the failed save was reported as a success");
+    QVERIFY2(message.contains(u"config.ini"_s), qPrintable(message));
+    QCOMPARE(readAll(name), old);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

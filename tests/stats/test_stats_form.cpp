@@ -1,9 +1,11 @@
 #include "core/ErrorDisplay.h"
 #include "stats/PieChart.h"
 #include "stats/StatUnit.h"
+#include "support/FullDisk.h"
 #include "support/ModalWatcher.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -90,6 +93,8 @@ private Q_SLOTS:
     void saveReplacesExistingFile();
     void saveCancelled();
     void saveFailureShowsError();
+    void saveOutOfRoomKeepsOldPicture_data();
+    void saveOutOfRoomKeepsOldPicture();
     void emptySeriesShowsTitleOnly();
     void nullValuesAreNotDrawn();
     void escapeAndCloseBoxGiveCancel();
@@ -404,6 +409,65 @@ void TestStatsForm::nullValuesAreNotDrawn()
     QCOMPARE(g.marks.size(), 1);
     QCOMPARE(g.marks.at(0).text, u"Узел 4"_s);
     QVERIFY(qFuzzyCompare(g.slices.at(0).spanAngle, 360.0));
+}
+
+// Saving over a picture on a disk that runs out of room near the end of the
+// picture (the last buffered part fails): the error names the file and the
+// old picture stays whole, instead of a truncated one reported as saved.
+void TestStatsForm::saveOutOfRoomKeepsOldPicture_data()
+{
+    QTest::addColumn<bool>("fullDisk");
+    QTest::newRow("full file system") << true;
+    QTest::newRow("file size limit") << false;
+}
+
+void TestStatsForm::saveOutOfRoomKeepsOldPicture()
+{
+    QFETCH(bool, fullDisk);
+    std::optional<SmallFileSystem> small;
+    QTemporaryDir plain;
+    QString folder = plain.path();
+    if (fullDisk) {
+        small.emplace(1024);
+        if (!small->isMounted())
+            QSKIP(SmallFileSystem::whyMissing());
+        folder = small->path();
+    }
+    const QString picture = QDir(folder).filePath(u"chart.bmp"_s);
+    const QByteArray old = "an older picture";
+    {
+        QFile f(picture);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(old), old.size());
+    }
+
+    TStatForm form;
+    fillCatalogue(form.Series1);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QBuffer encoded;
+    QVERIFY(encoded.open(QIODevice::WriteOnly));
+    QVERIFY(QImageWriter(&encoded, "BMP").write(form.StatDBC->renderImage()));
+    const qint64 pictureSize = encoded.size();
+    ModalWatcher watcher;
+    watcher.then(chooseFile(picture)).then(ModalWatcher::press(QMessageBox::Ok));
+    {
+        std::optional<FileSizeLimit> limit;
+        if (fullDisk) {
+            small->fill(pictureSize - 6000);
+        } else {
+            limit.emplace(rlim_t(pictureSize - 100));
+            QVERIFY(limit->isSet());
+        }
+        form.Stat_SaveMI->trigger();
+    }
+    QCOMPARE(watcher.seen().size(), 2);
+    const ModalWatcher::Seen& box = watcher.seen().at(1);
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QVERIFY2(box.text.contains(QDir::toNativeSeparators(picture)), qPrintable(box.text));
+    QFile f(picture);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), old);
 }
 
 void TestStatsForm::escapeAndCloseBoxGiveCancel()
