@@ -28,13 +28,14 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
-    bool handled = false;
+    // Not a command of its own: an invoked handler's error must still reach
+    // the command that invoked it.
     try {
-        runGuarded([&] { handled = QApplication::notify(receiver, event); });
+        return QApplication::notify(receiver, event);
     } catch (...) {
-        showError(u"Неизвестная ошибка"_s);
+        reportError(std::current_exception());
+        return false;
     }
-    return handled;
 }
 
 ProgramInstances::ProgramInstances(const QString& clientLibrary)

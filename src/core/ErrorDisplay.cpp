@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QAction>
 #include <QMessageBox>
+#include <QScopeGuard>
+#include <QThread>
 
 #include <exception>
 #include <utility>
@@ -32,45 +34,71 @@ void showError(const QString& message)
 
 namespace {
 
-// Set by invoke() for the one handler it runs.
-thread_local bool propagateNext = false;
-// The error of that handler. It is carried past Qt's own frames rather than
+// Commands now running inside runGuarded, nested.
+thread_local int running = 0;
+// Set by invoke() while it triggers its item: the nesting and event loop
+// levels of the handlers whose error goes to invoke()'s caller rather than to
+// the display. The level alone says which handlers those are: whatever else
+// runs under trigger() first (the events of a check item's change) does not
+// use them up, and a command of a window opened by the handler shows its own.
+thread_local int carryLevel = 0;
+thread_local int carryLoop = 0;
+// The first such error. It is carried past Qt's own frames rather than
 // thrown through them: Qt Gui and Widgets are built without exceptions, so an
 // exception unwinding through QAction::trigger() would skip their clean-up.
 thread_local std::exception_ptr carried;
 
+int loopLevel()
+{
+    return QThread::currentThread()->loopLevel();
+}
+
 } // namespace
+
+void reportError(std::exception_ptr error)
+{
+    if (running > 0 && running == carryLevel && loopLevel() == carryLoop) {
+        if (!carried)
+            carried = error;
+        return;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const Error& e) {
+        showError(e.message());
+    } catch (const std::exception& e) {
+        showError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        showError(QStringLiteral("Неизвестная ошибка"));
+    }
+}
 
 void runGuarded(const std::function<void()>& command)
 {
-    const bool propagate = std::exchange(propagateNext, false);
+    ++running;
+    const auto leave = qScopeGuard([] { --running; });
     try {
         command();
-    } catch (const Error& e) {
-        if (propagate) {
-            carried = std::current_exception();
-            return;
-        }
-        showError(e.message());
-    } catch (const std::exception& e) {
-        if (propagate) {
-            carried = std::current_exception();
-            return;
-        }
-        showError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        reportError(std::current_exception());
     }
 }
 
 void invoke(QAction* item)
 {
-    propagateNext = true;
-    carried = nullptr;
-    struct Reset
+    const int outerLevel = std::exchange(carryLevel, running + 1);
+    const int outerLoop = std::exchange(carryLoop, loopLevel());
+    std::exception_ptr outerCarried = std::exchange(carried, nullptr);
+    std::exception_ptr error;
     {
-        ~Reset() { propagateNext = false; }
-    } reset;
-    item->trigger();
-    if (std::exception_ptr error = std::exchange(carried, nullptr))
+        const auto restore = qScopeGuard([&] {
+            error = std::exchange(carried, std::move(outerCarried));
+            carryLevel = outerLevel;
+            carryLoop = outerLoop;
+        });
+        item->trigger();
+    }
+    if (error)
         std::rethrow_exception(error);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <utility>
 
@@ -22,7 +23,14 @@ void showError(const QString& message);
 
 // Runs a command; an error escaping it goes to the default error display and
 // the caller (an event handler) simply returns, so the event loop goes on.
+// When the command is the handler of an item that invoke() triggers, its
+// error goes to invoke() instead.
 void runGuarded(const std::function<void()>& command);
+
+// Sends an error where an error of the command now running goes: to the
+// command that invoked it (see invoke), or to the default error display.
+// The application object's last safety net uses it too.
+void reportError(std::exception_ptr error);
 
 // Invokes a menu item from code exactly as choosing it does (a check item
 // flips its mark first, then its handler runs), except that an error of its

@@ -1,6 +1,7 @@
 #include "about/AboutUnit.h"
 #include "support/DialogChecks.h"
 #include "support/ModalWatcher.h"
+#include "support/TestMain.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -254,5 +255,5 @@ void TestAbout::sameInstanceAgain()
     QCOMPARE(form.Label02->text(), u"\"Tarvela-C\" (build 12 Nov. 2004)"_s);
 }
 
-QTEST_MAIN(TestAbout)
+TARVELA_TEST_MAIN(TestAbout)
 #include "test_about.moc"

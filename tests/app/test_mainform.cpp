@@ -4,6 +4,7 @@
 #include "core/Pictures.h"
 #include "core/ErrorDisplay.h"
 #include "support/ModalWatcher.h"
+#include "support/TestMain.h"
 #include "tips/TipUnit.h"
 
 #include <QAction>
@@ -677,5 +678,5 @@ void TestMainForm::pictures()
     }
 }
 
-QTEST_MAIN(TestMainForm)
+TARVELA_TEST_MAIN(TestMainForm)
 #include "test_mainform.moc"

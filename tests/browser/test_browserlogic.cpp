@@ -3,6 +3,7 @@
 #include "browser/ClassFilter.h"
 #include "browser/StructureSql.h"
 #include "browser/StructureTree.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -227,5 +228,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TestBrowserLogic)
+TARVELA_TEST_MAIN(TestBrowserLogic)
 #include "test_browserlogic.moc"

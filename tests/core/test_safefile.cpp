@@ -2,6 +2,7 @@
 #include "core/SafeFile.h"
 
 #include "support/FullDisk.h"
+#include "support/TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -148,5 +149,5 @@ void TestSafeFile::withoutCommitNothingChanges()
     }
 }
 
-QTEST_GUILESS_MAIN(TestSafeFile)
+TARVELA_TEST_MAIN(TestSafeFile)
 #include "test_safefile.moc"

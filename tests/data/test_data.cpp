@@ -6,6 +6,7 @@
 #include "data/FbClient.h"
 #include "support/ModalWatcher.h"
 #include "support/TestDatabase.h"
+#include "support/TestMain.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -492,18 +493,12 @@ static int renameAndEnd(int id, const QString& name, bool kill)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() == 5 && args[1] == QStringLiteral("--rename"))
+    if (argc == 5 && qstrcmp(argv[1], "--rename") == 0) {
+        TApplication app(argc, argv);
+        const QStringList args = QCoreApplication::arguments();
         return renameAndEnd(args[2].toInt(), args[3], args[4] == QStringLiteral("kill"));
-    FbClient::load();
-    int rc = 0;
-    {
-        TestData test;
-        rc = QTest::qExec(&test, argc, argv);
     }
-    FbClient::get().shutdown();
-    return rc;
+    return testmain::run<TestData>(argc, argv, true);
 }
 
 #include "test_data.moc"

@@ -373,6 +373,26 @@ private Q_SLOTS:
         QVERIFY(closesNormally(f, w));
     }
 
+    // The device current at login has path quantities beyond 32 bits: the first
+    // tree rebuild of the login fails, and the login stops there with one box.
+    void quantityOverflowInTheCurrentDevice()
+    {
+        TestDatabase db(demoDatabase());
+        db.execute("update TCOMPOSITION set QUANTITY = 100000 where MECHANISM_ID in (101, 201)");
+        AppHarness app(db);
+        TMainForm& f = app.form();
+        app.show();
+        const qsizetype before = app.watcher().seen().size();
+        const QStringList boxes = app.login(0, u"admin"_s);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().contains(u"numeric overflow"_s), qPrintable(boxes.first()));
+        QCOMPARE(errorBoxesSince(app.watcher(), before).size(), 1);
+        QCOMPARE(app.dm().MechanismTID->asInteger(), 101);
+        QVERIFY(!f.LoginB->isEnabled());
+        QCOMPARE(app.watcher().unexpected(), 0);
+        QVERIFY(closesNormally(f, app.watcher()));
+    }
+
     void missingMechanismTable()
     {
         TestDatabase db({u"db/schema.sql"_s});

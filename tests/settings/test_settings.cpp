@@ -4,6 +4,7 @@
 #include "support/FullDisk.h"
 #include "core/Codec.h"
 #include "core/Error.h"
+#include "support/TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -470,5 +471,5 @@ void TestSettings::saveOutOfRoomKeepsOldFile()
     QCOMPARE(readAll(name), old);
 }
 
-QTEST_GUILESS_MAIN(TestSettings)
+TARVELA_TEST_MAIN(TestSettings)
 #include "test_settings.moc"

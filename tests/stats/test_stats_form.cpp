@@ -3,6 +3,7 @@
 #include "stats/StatUnit.h"
 #include "support/FullDisk.h"
 #include "support/ModalWatcher.h"
+#include "support/TestMain.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -525,5 +526,5 @@ void TestStatsForm::styleSurvivesReopening()
     QCOMPARE(other.Series1->markStyle(), MarkStyle::Count);
 }
 
-QTEST_MAIN(TestStatsForm)
+TARVELA_TEST_MAIN(TestStatsForm)
 #include "test_stats_form.moc"

@@ -1,4 +1,5 @@
 #include "stats/ChartLogic.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -322,5 +323,5 @@ void TestStatsLogic::hugeSeriesStaysInside()
         QVERIFY(area.contains(m.box));
 }
 
-QTEST_APPLESS_MAIN(TestStatsLogic)
+TARVELA_TEST_MAIN(TestStatsLogic)
 #include "test_stats_logic.moc"

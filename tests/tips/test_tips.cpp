@@ -5,6 +5,7 @@
 #include "settings/SettingsFile.h"
 #include "support/DialogChecks.h"
 #include "support/ModalWatcher.h"
+#include "support/TestMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -626,5 +627,5 @@ void TestTips::shippedSettingsFile()
     }
 }
 
-QTEST_MAIN(TestTips)
+TARVELA_TEST_MAIN(TestTips)
 #include "test_tips.moc"

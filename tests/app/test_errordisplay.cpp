@@ -1,0 +1,172 @@
+#include "core/Error.h"
+#include "core/ErrorDisplay.h"
+#include "support/ModalWatcher.h"
+#include "support/TestMain.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QDialog>
+#include <QMenu>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace tarvela;
+
+namespace {
+
+// The boxes of the default error display among what the watcher saw.
+QStringList errorTexts(const ModalWatcher& watcher)
+{
+    QStringList texts;
+    for (const ModalWatcher::Seen& seen : watcher.seen())
+        if (seen.icon == QMessageBox::Critical)
+            texts.append(seen.text);
+    return texts;
+}
+
+} // namespace
+
+// How an error of a command travels: to the one box of the command that the
+// user started, which stops there, whatever it invoked on its way.
+class TestErrorDisplay : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void invokedHandlerStopsTheInvokingCommand_data()
+    {
+        QTest::addColumn<bool>("checkable");
+        QTest::addColumn<bool>("grouped");
+        QTest::addColumn<bool>("inMenu");
+        QTest::newRow("plain item") << false << false << false;
+        QTest::newRow("check item") << true << false << false;
+        QTest::newRow("check item in a menu") << true << false << true;
+        QTest::newRow("radio item in a menu") << true << true << true;
+    }
+
+    // A check item tells its widgets of its new mark through events before its
+    // handler runs; those deliveries must not take the handler's error away
+    // from the command that invoked it.
+    void invokedHandlerStopsTheInvokingCommand()
+    {
+        QFETCH(bool, checkable);
+        QFETCH(bool, grouped);
+        QFETCH(bool, inMenu);
+        QMenu menu;
+        QActionGroup group(&menu);
+        group.setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+        auto* item = new QAction(u"Пункт"_s, &menu);
+        item->setCheckable(checkable);
+        if (grouped)
+            group.addAction(item);
+        if (inMenu)
+            menu.addAction(item);
+        QObject::connect(item, &QAction::triggered, &menu,
+                         [] { runGuarded([] { throw Error(u"Отказ пункта"_s); }); });
+
+        ModalWatcher watcher;
+        watcher.then(ModalWatcher::press(QMessageBox::Ok));
+        QStringList steps;
+        runGuarded([&] {
+            steps.append(u"before"_s);
+            invoke(item);
+            steps.append(u"after"_s);
+        });
+        QCOMPARE(errorTexts(watcher), QStringList{u"Отказ пункта."_s});
+        QCOMPARE(steps, QStringList{u"before"_s});
+        QCOMPARE(item->isChecked(), checkable);
+        QCOMPARE(watcher.unexpected(), 0);
+    }
+
+    // Invoked items invoking others: the innermost error ends every command
+    // on the way, and is shown once.
+    void nestedInvokesStopAtTheFirstError()
+    {
+        QMenu menu;
+        QAction* outer = menu.addAction(u"Внешний"_s);
+        QAction* inner = menu.addAction(u"Внутренний"_s);
+        outer->setCheckable(true);
+        inner->setCheckable(true);
+        QStringList steps;
+        QObject::connect(outer, &QAction::triggered, &menu, [&] {
+            runGuarded([&] {
+                steps.append(u"outer"_s);
+                invoke(inner);
+                steps.append(u"outer after"_s);
+            });
+        });
+        QObject::connect(inner, &QAction::triggered, &menu, [&] {
+            runGuarded([&] {
+                steps.append(u"inner"_s);
+                throw Error(u"Отказ внутреннего пункта"_s);
+            });
+        });
+
+        ModalWatcher watcher;
+        watcher.then(ModalWatcher::press(QMessageBox::Ok));
+        runGuarded([&] {
+            for (int i = 0; i < 3; ++i)
+                invoke(outer);
+            steps.append(u"command after"_s);
+        });
+        QCOMPARE(errorTexts(watcher), QStringList{u"Отказ внутреннего пункта."_s});
+        QCOMPARE(steps, (QStringList{u"outer"_s, u"inner"_s}));
+
+        // The next command the user starts runs from its beginning.
+        steps.clear();
+        watcher.then(ModalWatcher::press(QMessageBox::Ok));
+        runGuarded([&] { invoke(outer); });
+        QCOMPARE(errorTexts(watcher).size(), 2);
+        QCOMPARE(steps, (QStringList{u"outer"_s, u"inner"_s}));
+    }
+
+    void windowOpenedByAnInvokedHandlerShowsItsOwnErrors_data()
+    {
+        QTest::addColumn<bool>("guardedHandler");
+        QTest::newRow("guarded handler") << true;
+        QTest::newRow("unguarded handler") << false;
+    }
+
+    // A command of a dialog that an invoked handler opens is the user's own:
+    // its error is shown while the dialog is open, and the handler goes on.
+    void windowOpenedByAnInvokedHandlerShowsItsOwnErrors()
+    {
+        QFETCH(bool, guardedHandler);
+        QMenu menu;
+        QAction* item = menu.addAction(u"Окно"_s);
+        item->setCheckable(true);
+        QStringList steps;
+        const auto openDialog = [&] {
+            QDialog dialog;
+            dialog.exec();
+            steps.append(u"handler after dialog"_s);
+        };
+        QObject::connect(item, &QAction::triggered, &menu, [&] {
+            if (guardedHandler)
+                runGuarded(openDialog);
+            else
+                openDialog();
+        });
+
+        ModalWatcher watcher;
+        watcher.then([&](QWidget* dialog) {
+            runGuarded([] { throw Error(u"Отказ в окне"_s); });
+            steps.append(u"dialog command done"_s);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        watcher.then(ModalWatcher::press(QMessageBox::Ok));
+        runGuarded([&] {
+            invoke(item);
+            steps.append(u"command after"_s);
+        });
+        QCOMPARE(errorTexts(watcher), QStringList{u"Отказ в окне."_s});
+        QCOMPARE(steps,
+                 (QStringList{u"dialog command done"_s, u"handler after dialog"_s, u"command after"_s}));
+    }
+};
+
+TARVELA_TEST_MAIN(TestErrorDisplay)
+
+#include "test_errordisplay.moc"
