@@ -1,17 +1,46 @@
 /*
-  Selectable procedures of the catalogue.
+  Selectable procedures of the catalogue, and the conventions that every
+  procedure here follows.
 
-  IsTillMaterials: F stops at parts (parts are not broken down and materials
-  are left out); any other value, null included, goes down to materials.
-  IsFollowMultiply: F gives each row the quantity of its own composition row;
-  any other value, null included, the product of the quantities along the
-  path. A null mechanism identifier gives no rows.
+  Inputs. IsTillMaterials: F stops at parts (parts are not broken down and
+  materials are left out); any other value, null included, goes down to
+  materials. IsFollowMultiply: F gives each row the quantity of its own
+  composition row; any other value, null included, the product of the
+  quantities along the path. A null mechanism identifier gives no rows.
   Class words are compared trimmed, since CLASS is fixed-length text.
-  A quantity that leaves the 32-bit range fails with a numeric overflow
-  instead of giving a wrong number.
+
+  Depth. A breakdown is a recursive query, never one nested procedure call
+  per level, so that a row costs the same at any depth. The server stops a
+  recursive query at 1,024 levels: a procedure takes up to 1,000 levels in
+  one query and, below a row of its last level that has constituents, calls
+  itself for that row with the depth reached (an input with a default, which
+  callers leave out). A breakdown may be 2,000 levels deep: a row of level
+  2,000 that would be broken down further raises E_STRUCTURE_TOO_DEEP.
+
+  Cycles. A composition that contains itself has no end, so it runs into the
+  same depth limit and raises the same exception, in every procedure. For
+  that, quantities along a path are carried as bigint and held within
+  -2147483649..2147483648 at every step (a cycle with quantities above 1
+  would otherwise overflow within a few dozen levels). A quantity outside the
+  32-bit range overflows only where it is stored in an integer column, with
+  the numeric overflow error: in an acyclic breakdown that is the right
+  answer. The tree hands out its rows as it goes, so before it lets a
+  quantity overflow it reads the whole breakdown with GetStructure_Paths,
+  which raises the exception if there is a cycle.
+
+  Where the mode stops. Each row of a recursive query carries BELOW, its own
+  identifier when the mode breaks it down and null when it does not, and the
+  recursive part joins on it. A condition on the previous row in the WHERE
+  clause would be tested only after the join, that is after reading (and
+  dropping) every constituent of every part; a condition on the joined
+  TMECHANISM makes the optimizer scan that table for every path.
+
+  Order. Where siblings must come by ascending identifier, the constituents
+  are read from a derived table ordered by the primary key of TCOMPOSITION:
+  the server walks that index for the one mechanism, without a sort.
 */
 
-/* A cycle in the composition, or a breakdown deeper than the nesting limit of the server. */
+/* A cycle in the composition, or a breakdown deeper than 2,000 levels. */
 create exception E_STRUCTURE_TOO_DEEP 'Состав механизма содержит цикл или слишком глубок';
 
 SET TERM ^ ;
@@ -41,50 +70,57 @@ begin
 end^
 
 /*
-  The totals of a breakdown: every constituent at every level, once per
-  identifier, with the sum over all paths from the mechanism of the product
-  of the quantities along the path. With ToParts = 1 parts and materials are
-  not broken down. The recursive query yields one row per path, each from
-  the row of its parent path, so the cost is linear in the number of paths;
-  the sum is taken per identifier afterwards. The full and the end
-  composition both read their rows from here, so they always agree on the
-  breakdown.
+  One row per path of the breakdown of Mechanism_ID, in no particular order:
+  the constituent at the end of the path and the product of the quantities
+  along it times Multiply, held in range (see above). With ToParts = 1 parts
+  and materials are not broken down. Depth is the level of Mechanism_ID
+  itself. The full and the end composition sum these rows per identifier, so
+  they always agree on the breakdown.
 */
-create procedure GetStructure_PathTotals (
+create procedure GetStructure_Paths (
   Mechanism_ID integer,
-  ToParts smallint)
+  ToParts smallint,
+  Multiply bigint = 1,
+  Depth integer = 0)
 returns (
   ID integer,
-  TOTAL bigint)
+  QUANTITY bigint)
 as
+declare variable Below integer;
+declare variable Level_No integer;
 begin
-  for with recursive Paths (ID, CLASS, QUANTITY) as (
-        select c.CONSTITUENT_ID, m.CLASS, cast(c.QUANTITY as bigint)
+  for with recursive Paths (ID, BELOW, QUANTITY, LEVEL_NO) as (
+        select c.CONSTITUENT_ID, iif(:ToParts = 0 or trim(m.CLASS) not in ('Деталь', 'Материал'), c.CONSTITUENT_ID, null), :Multiply * c.QUANTITY, :Depth + 1
         from TCOMPOSITION c
         join TMECHANISM m on m.ID = c.CONSTITUENT_ID
         where c.MECHANISM_ID = :Mechanism_ID
         union all
-        select c.CONSTITUENT_ID, m.CLASS, p.QUANTITY * c.QUANTITY
+        select c.CONSTITUENT_ID, iif(:ToParts = 0 or trim(m.CLASS) not in ('Деталь', 'Материал'), c.CONSTITUENT_ID, null),
+               maxvalue(minvalue(p.QUANTITY, 2147483648), -2147483649) * c.QUANTITY, p.LEVEL_NO + 1
         from Paths p
-        join TCOMPOSITION c on c.MECHANISM_ID = p.ID
+        join TCOMPOSITION c on c.MECHANISM_ID = p.BELOW
         join TMECHANISM m on m.ID = c.CONSTITUENT_ID
-        where :ToParts = 0 or trim(p.CLASS) not in ('Деталь', 'Материал'))
-      select ID, sum(QUANTITY) from Paths group by ID
-      into :ID, :TOTAL
+        where p.LEVEL_NO < :Depth + 1000)
+      select ID, BELOW, maxvalue(minvalue(QUANTITY, 2147483648), -2147483649), LEVEL_NO from Paths
+      into :ID, :Below, :QUANTITY, :Level_No
   do
+  begin
     suspend;
-  /* A cycle or a breakdown deeper than the recursion limit. */
-  when gdscode req_max_clones_exceeded do
-    exception E_STRUCTURE_TOO_DEEP;
+    if (Level_No = Depth + 1000
+        and exists (select 1 from TCOMPOSITION k where k.MECHANISM_ID = :Below)) then
+    begin
+      if (Level_No >= 2000) then
+        exception E_STRUCTURE_TOO_DEEP;
+      for select ID, QUANTITY
+          from GetStructure_Paths(:ID, :ToParts, :QUANTITY, :Level_No)
+          into :ID, :QUANTITY
+      do
+        suspend;
+    end
+  end
 end^
 
-/*
-  Every constituent at every level, once per identifier, with its total
-  quantity. Materials are filtered out at the end rather than inside the
-  recursion, which keeps the join on the index of TCOMPOSITION (a condition
-  on the joined TMECHANISM makes the optimizer scan that table for every
-  path).
-*/
+/* Every constituent at every level, once per identifier, with its total quantity. */
 create procedure GetStructure_AsFull_TG (
   Mechanism_ID integer,
   IsTillMaterials char(1))
@@ -98,7 +134,9 @@ declare variable ToParts smallint;
 begin
   ToParts = iif(IsTillMaterials is not distinct from 'F', 1, 0);
   for select t.ID, m.CLASS, m.NAME, t.TOTAL
-      from GetStructure_PathTotals(:Mechanism_ID, :ToParts) t
+      from (select ID, sum(QUANTITY) as TOTAL
+            from GetStructure_Paths(:Mechanism_ID, :ToParts)
+            group by ID) t
       join TMECHANISM m on m.ID = t.ID
       where :ToParts = 0 or trim(m.CLASS) <> 'Материал'
       order by t.ID
@@ -125,7 +163,9 @@ declare variable ToParts smallint;
 begin
   ToParts = iif(IsTillMaterials is not distinct from 'F', 1, 0);
   for select t.ID, m.CLASS, m.NAME, t.TOTAL
-      from GetStructure_PathTotals(:Mechanism_ID, :ToParts) t
+      from (select ID, sum(QUANTITY) as TOTAL
+            from GetStructure_Paths(:Mechanism_ID, :ToParts)
+            group by ID) t
       join TMECHANISM m on m.ID = t.ID
       where (:ToParts = 0
              and not exists (select 1 from TCOMPOSITION c where c.MECHANISM_ID = t.ID))
@@ -149,19 +189,18 @@ end^
   order; PARENT_ID is the mechanism whose constituent the row is. The
   requested mechanism itself is not among the rows. Multiply is the
   quantity of the requested mechanism (null counts as 1); each row's own
-  constituents get that row's quantity as their multiplier. Each row costs
-  one indexed look-up of its constituents; the class test stays out of the
-  WHERE clause for the same reason as in GetStructure_AsFull_TG.
-  One call yields two levels, the constituents and theirs, and calls itself
-  for the levels below: a row passes up through half as many nested calls
-  (their cost grows with depth), and the server's limit on nested calls
-  allows twice the depth.
+  constituents get that row's quantity as their multiplier. The recursive
+  query yields its rows depth-first, each level's in the order of the
+  derived table. Depth and Root are set by the call for the levels below
+  1,000 only: the level of Mechanism_ID and the mechanism the tree is of.
 */
 create procedure GetStructure_AsFull_MTA (
   Mechanism_ID integer,
   Multiply integer,
   IsFollowMultiply char(1),
-  IsTillMaterials char(1))
+  IsTillMaterials char(1),
+  Depth integer = 0,
+  Root integer = null)
 returns (
   ID integer,
   CLASS char(20),
@@ -172,70 +211,59 @@ as
 declare variable ToParts smallint;
 declare variable Relative smallint;
 declare variable Own integer;
-declare variable ChildID integer;
-declare variable ChildClass char(20);
-declare variable ChildQuantity integer;
-declare variable GrandchildID integer;
-declare variable GrandchildQuantity integer;
+declare variable Total bigint;
+declare variable Below integer;
+declare variable Level_No integer;
+declare variable Paths bigint;
 begin
   if (Mechanism_ID is null) then
     exit;
-  Multiply = coalesce(Multiply, 1);
   ToParts = iif(IsTillMaterials is not distinct from 'F', 1, 0);
   Relative = iif(IsFollowMultiply is not distinct from 'F', 1, 0);
-  for select c.CONSTITUENT_ID, m.CLASS, m.NAME, c.QUANTITY
-      from TCOMPOSITION c
-      join TMECHANISM m on m.ID = c.CONSTITUENT_ID
-      where c.MECHANISM_ID = :Mechanism_ID
-      order by c.MECHANISM_ID, c.CONSTITUENT_ID
-      into :ChildID, :ChildClass, :NAME, :Own
+  Root = coalesce(Root, Mechanism_ID);
+  for with recursive Tree (ID, CLASS, NAME, OWN, TOTAL, PARENT_ID, BELOW, LEVEL_NO) as (
+        select c.CONSTITUENT_ID, m.CLASS, m.NAME, c.QUANTITY,
+               cast(coalesce(:Multiply, 1) as bigint) * c.QUANTITY, c.MECHANISM_ID, iif(:ToParts = 0 or trim(m.CLASS) not in ('Деталь', 'Материал'), c.CONSTITUENT_ID, null), :Depth + 1
+        from (select MECHANISM_ID, CONSTITUENT_ID, QUANTITY from TCOMPOSITION
+              order by MECHANISM_ID, CONSTITUENT_ID) c
+        join TMECHANISM m on m.ID = c.CONSTITUENT_ID
+        where c.MECHANISM_ID = :Mechanism_ID
+        union all
+        select c.CONSTITUENT_ID, m.CLASS, m.NAME, c.QUANTITY,
+               maxvalue(minvalue(t.TOTAL, 2147483648), -2147483649) * c.QUANTITY, c.MECHANISM_ID, iif(:ToParts = 0 or trim(m.CLASS) not in ('Деталь', 'Материал'), c.CONSTITUENT_ID, null),
+               t.LEVEL_NO + 1
+        from Tree t
+        join (select MECHANISM_ID, CONSTITUENT_ID, QUANTITY from TCOMPOSITION
+              order by MECHANISM_ID, CONSTITUENT_ID) c on c.MECHANISM_ID = t.BELOW
+        join TMECHANISM m on m.ID = c.CONSTITUENT_ID
+        where t.LEVEL_NO < :Depth + 1000)
+      select ID, CLASS, NAME, OWN, TOTAL, PARENT_ID, BELOW, LEVEL_NO from Tree
+      into :ID, :CLASS, :NAME, :Own, :Total, :PARENT_ID, :Below, :Level_No
   do
-  if (ToParts = 0 or trim(ChildClass) is distinct from 'Материал') then
+  if (ToParts = 0 or trim(CLASS) is distinct from 'Материал') then
   begin
-    ID = ChildID;
-    CLASS = ChildClass;
-    PARENT_ID = Mechanism_ID;
     if (Relative = 1) then
       QUANTITY = Own;
     else
-      QUANTITY = Multiply * Own;
-    ChildQuantity = QUANTITY;
+    begin
+      /* A cycle raises its own exception rather than the overflow it leads to. */
+      if (Total not between -2147483648 and 2147483647) then
+        select count(*) from GetStructure_Paths(:Root, :ToParts) into :Paths;
+      QUANTITY = Total;
+    end
     suspend;
-    /* The index probe is far cheaper than a look-up or a nested call that
-       finds nothing, and most rows (parts, materials) have no constituents. */
-    if ((ToParts = 0 or trim(ChildClass) is distinct from 'Деталь')
-        and exists (select 1 from TCOMPOSITION k where k.MECHANISM_ID = :ChildID)) then
-      for select c.CONSTITUENT_ID, m.CLASS, m.NAME, c.QUANTITY
-          from TCOMPOSITION c
-          join TMECHANISM m on m.ID = c.CONSTITUENT_ID
-          where c.MECHANISM_ID = :ChildID
-          order by c.MECHANISM_ID, c.CONSTITUENT_ID
-          into :GrandchildID, :CLASS, :NAME, :Own
+    if (Level_No = Depth + 1000
+        and exists (select 1 from TCOMPOSITION k where k.MECHANISM_ID = :Below)) then
+    begin
+      if (Level_No >= 2000) then
+        exception E_STRUCTURE_TOO_DEEP;
+      for select ID, CLASS, NAME, QUANTITY, PARENT_ID
+          from GetStructure_AsFull_MTA(:ID, iif(:Relative = 1, 1, :QUANTITY), :IsFollowMultiply,
+                                       :IsTillMaterials, :Level_No, :Root)
+          into :ID, :CLASS, :NAME, :QUANTITY, :PARENT_ID
       do
-      if (ToParts = 0 or trim(CLASS) is distinct from 'Материал') then
-      begin
-        ID = GrandchildID;
-        PARENT_ID = ChildID;
-        if (Relative = 1) then
-          QUANTITY = Own;
-        else
-          QUANTITY = ChildQuantity * Own;
-        GrandchildQuantity = QUANTITY;
         suspend;
-        if ((ToParts = 0 or trim(CLASS) is distinct from 'Деталь')
-            and exists (select 1 from TCOMPOSITION k where k.MECHANISM_ID = :GrandchildID)) then
-        begin
-          for select ID, CLASS, NAME, QUANTITY, PARENT_ID
-              from GetStructure_AsFull_MTA(:GrandchildID, :GrandchildQuantity, :IsFollowMultiply, :IsTillMaterials)
-              into :ID, :CLASS, :NAME, :QUANTITY, :PARENT_ID
-          do
-            suspend;
-          /* Raised afresh at every level, so that the message does not carry one
-             line per nested call. */
-          when gdscode req_max_clones_exceeded, exception E_STRUCTURE_TOO_DEEP do
-            exception E_STRUCTURE_TOO_DEEP;
-        end
-      end
+    end
   end
 end^
 

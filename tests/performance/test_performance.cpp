@@ -1,6 +1,8 @@
-// What the speed-ups rely on: the tree procedure yields the same rows at
-// every depth (it handles two levels per nested call), deep chains and cycles
-// end as before, the tree's row reader hands out each name as the row has it
+// What the speed-ups rely on: every breakdown procedure yields the same rows
+// at every depth (a recursive query takes up to 1,000 levels, a nested call
+// the next ones) down to the depth limit of 2,000 levels, deeper chains and
+// cycles end with the catalogue's message whatever the quantities, while an
+// acyclic quantity out of range keeps the numeric overflow, the tree's row reader hands out each name as the row has it
 // while it reuses names met before, the tree model marks its leaves so that
 // expanding the whole tree records only the real parents, and a re-query of
 // the mechanism table finds the remembered row, or finds it gone, without
@@ -96,6 +98,22 @@ begin
   insert into TMECHANISM (ID, CLASS, NAME) values (5002, 'Узел', 'Кольцо Б');
   insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (5001, 5002, 1);
   insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (5002, 5001, 1);
+  /* A device over a cycle of quantities 2 and 3 whose first member also
+     holds a part: the products leave the 32-bit range within 40 levels. */
+  insert into TMECHANISM (ID, CLASS, NAME) values (5010, 'Прибор', 'Прибор с кольцом');
+  insert into TMECHANISM (ID, CLASS, NAME) values (5011, 'Узел', 'Кольцо В');
+  insert into TMECHANISM (ID, CLASS, NAME) values (5012, 'Узел', 'Кольцо Г');
+  insert into TMECHANISM (ID, CLASS, NAME) values (5013, 'Деталь', 'Ось');
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (5010, 5011, 3);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (5011, 5012, 2);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (5012, 5011, 3);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (5011, 5013, 2);
+  /* No cycle, and quantities whose product leaves the 32-bit range at the second level. */
+  insert into TMECHANISM (ID, CLASS, NAME) values (6000, 'Прибор', 'Прибор большой');
+  insert into TMECHANISM (ID, CLASS, NAME) values (6001, 'Модуль', 'Модуль большой');
+  insert into TMECHANISM (ID, CLASS, NAME) values (6002, 'Деталь', 'Деталь большая');
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (6000, 6001, 100000);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (6001, 6002, 100000);
 end)"_s));
     }
 
@@ -104,7 +122,7 @@ end)"_s));
         QTest::addColumn<int>("depth");
         QTest::addColumn<bool>("absolute");
         QTest::addColumn<bool>("tillMaterials");
-        for (int depth : {1, 2, 3, 4, 5, 1500}) {
+        for (int depth : {1, 2, 3, 4, 5, 999, 1000, 1001, 1500, 2000}) {
             QTest::addRow("%d levels, absolute", depth) << depth << true << true;
             QTest::addRow("%d levels, relative", depth) << depth << false << true;
             QTest::addRow("%d levels, down to parts", depth) << depth << true << false;
@@ -134,23 +152,132 @@ end)"_s));
         QCOMPARE(treeRows(top, absolute ? "T" : "F", tillMaterials ? "T" : "F"), expected);
     }
 
+    // The full, end and direct compositions of the chain at the depths where
+    // a query hands over to a nested call, and at the depth limit: the full
+    // one lists every level with the product of the quantities, the end one
+    // the material (or, down to parts, the part) at the bottom.
+    void everyCompositionAtDepth_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("tillMaterials");
+        for (int depth : {3, 1000, 1001, 1500, 2000}) {
+            QTest::addRow("%d levels, down to materials", depth) << depth << true;
+            QTest::addRow("%d levels, down to parts", depth) << depth << false;
+        }
+    }
+
+    void everyCompositionAtDepth()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, tillMaterials);
+        const int top = ChainLast - depth;
+        const QByteArray mode = tillMaterials ? "'T'" : "'F'";
+        auto rows = [&](const QByteArray& procedure) {
+            QStringList out;
+            for (const QVariantList& row :
+                 m_db->select("select * from " + procedure + "(" + QByteArray::number(top) + ", " + mode + ")"))
+                out.append(rowText(row));
+            return out;
+        };
+        QStringList full;
+        qint64 quantity = 1;
+        for (int id = top + 1; id <= (tillMaterials ? ChainLast : ChainPart); ++id) {
+            quantity *= linkQuantity(id - 1);
+            const QString cls = id == ChainPart ? u"Деталь"_s : id == ChainLast ? u"Материал"_s : u"Узел"_s;
+            full.append(u"%1|%2|Звено %1|%3"_s.arg(id).arg(cls).arg(quantity));
+        }
+        try {
+            QCOMPARE(rows("GetStructure_AsFull_TG"), full);
+            QCOMPARE(rows("GetStructure_AsInDirect_TG"), QStringList{full.last()});
+            QCOMPARE(rows("GetStructure_AsDirect_T").size(), 1);
+        } catch (const tarvela::Error& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+    }
+
+    // Every breakdown procedure, in each of its modes, ends a chain deeper
+    // than 2,000 levels and every cycle with the catalogue's message. The
+    // cycle under 5010 has quantities 2 and 3: its products leave the 32-bit
+    // range long before the depth limit.
     void tooDeepOrCyclic_data()
     {
         QTest::addColumn<int>("mechanism");
-        QTest::newRow("a chain of 2600 levels") << ChainFirst;
-        QTest::newRow("a cycle") << 5001;
+        QTest::addColumn<QByteArray>("call"); // %1: the mechanism
+        const struct
+        {
+            const char* name;
+            QByteArray call;
+        } procedures[] = {
+            {"tree", "GetStructure_AsFull_MTA(%1, 1, 'T', 'T')"},
+            {"tree, relative", "GetStructure_AsFull_MTA(%1, 1, 'F', 'T')"},
+            {"tree, down to parts", "GetStructure_AsFull_MTA(%1, 1, 'T', 'F')"},
+            {"full", "GetStructure_AsFull_TG(%1, 'T')"},
+            {"full, down to parts", "GetStructure_AsFull_TG(%1, 'F')"},
+            {"end", "GetStructure_AsInDirect_TG(%1, 'T')"},
+            {"end, down to parts", "GetStructure_AsInDirect_TG(%1, 'F')"},
+        };
+        const struct
+        {
+            const char* name;
+            int mechanism;
+            bool downToParts; // too deep down to parts as well (the material is the level below the part)
+        } cases[] = {
+            {"a chain of 2600 levels", ChainFirst, true},
+            {"a chain of 2001 levels", ChainLast - 2001, false},
+            {"a chain of 2002 levels", ChainLast - 2002, true},
+            {"a cycle", 5001, true},
+            {"a cycle of quantities 2 and 3", 5011, true},
+            {"a cycle of quantities 2 and 3 under a device", 5010, true},
+        };
+        for (const auto& c : cases) {
+            for (const auto& p : procedures) {
+                if (!c.downToParts && p.call.contains("'F')"))
+                    continue;
+                if (qstrcmp(p.name, "tree") == 0) // the tree in its default mode: the plain name
+                    QTest::newRow(c.name) << c.mechanism << p.call;
+                else
+                    QTest::addRow("%s, %s", c.name, p.name) << c.mechanism << p.call;
+            }
+        }
     }
 
     void tooDeepOrCyclic()
     {
         QFETCH(int, mechanism);
+        QFETCH(QByteArray, call);
         QString message;
         try {
-            treeRows(mechanism, "T", "T");
+            m_db->select("select * from " + QString::fromLatin1(call).arg(mechanism).toLatin1());
         } catch (const tarvela::Error& e) {
             message = e.message();
         }
         QVERIFY2(message.contains(u"Состав механизма содержит цикл или слишком глубок"_s), qPrintable(message));
+    }
+
+    // Without a cycle, a quantity out of the 32-bit range is the server's
+    // numeric overflow, where the quantity is absolute; relative quantities
+    // of the same tree stay in range.
+    void overflowOutsideACycle_data()
+    {
+        QTest::addColumn<QByteArray>("sql");
+        QTest::newRow("tree") << QByteArray("select * from GetStructure_AsFull_MTA(6000, 1, 'T', 'T')");
+        QTest::newRow("full") << QByteArray("select * from GetStructure_AsFull_TG(6000, 'T')");
+        QTest::newRow("end") << QByteArray("select * from GetStructure_AsInDirect_TG(6000, 'F')");
+    }
+
+    void overflowOutsideACycle()
+    {
+        QFETCH(QByteArray, sql);
+        QString message;
+        try {
+            m_db->select(sql);
+        } catch (const tarvela::Error& e) {
+            message = e.message();
+        }
+        QVERIFY2(message.contains(u"numeric value is out of range"_s), qPrintable(message));
+        QCOMPARE(treeRows(6000, "F", "T"),
+                 (QStringList{u"6001|Модуль|Модуль большой|100000|6000"_s,
+                              u"6002|Деталь|Деталь большая|100000|6001"_s}));
     }
 
     void namesAreReadAsEachRowHasThem()
