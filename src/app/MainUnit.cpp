@@ -2,6 +2,7 @@
 
 #include "about/AboutUnit.h"
 #include "core/Pictures.h"
+#include "browser/MechanismFind.h"
 #include "browser/MechanismList.h"
 #include "browser/StructureTable.h"
 #include "browser/StructureTreePage.h"
@@ -222,6 +223,7 @@ void TMainForm::setUnits(const Units& units)
         structureTable = new StructureTable(TableTS, *m_units.mainDM, this);
         structureTree = new StructureTreePage(StructureSG, *m_units.mainDM, this);
         placeStructureTree(structureTree->StructureTV);
+        mechanismFind = new MechanismFind(*mechanismList, *m_units.mainDM, this);
     }
 }
 

@@ -27,6 +27,7 @@ class TLoginForm;
 class TMainDM;
 class TStatForm;
 class MechanismList;
+class MechanismFind;
 class StructureTable;
 class StructureTreePage;
 
@@ -58,6 +59,7 @@ public:
     MechanismList* mechanismList = nullptr;
     StructureTable* structureTable = nullptr;
     StructureTreePage* structureTree = nullptr;
+    MechanismFind* mechanismFind = nullptr;
 
     // The one panel of MainSB.
     QString statusText() const;

@@ -107,6 +107,42 @@ bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
     return QTableView::edit(index, trigger, event);
 }
 
+void DBGrid::keyboardSearch(const QString& search)
+{
+    Dataset* ds = dataset();
+    if (!ds || !ds->isActive() || search.isEmpty())
+        return;
+    const Field* idField = nullptr;
+    const Field* nameField = nullptr;
+    for (const GridColumn& c : m_model->columns()) {
+        if (c.fieldName.compare(u"ID", Qt::CaseInsensitive) == 0)
+            idField = ds->findField(c.fieldName);
+        else if (c.fieldName.compare(u"Name", Qt::CaseInsensitive) == 0)
+            nameField = ds->findField(c.fieldName);
+    }
+    const TypeAheadBuffer::Search wanted = m_typeAhead.add(search);
+    const int current = qMax(ds->currentRow(), 0);
+    const int start = wanted.fromCurrent || !ds->hasCurrentRow() ? current : current + 1;
+    int found = -1;
+    runGuarded([&] {
+        WaitCursor wait;
+        found = findWrapped(
+            ds->rowCount(), start,
+            [&](int row) {
+                const qint64 id = idField ? idField->valueAt(row).toLongLong() : 0;
+                return typeAheadMatches(wanted.text, id, nameField ? nameField->asStringAt(row) : QString());
+            },
+            [&] {
+                ds->fetchMore();
+                return ds->rowCount();
+            });
+    });
+    if (found < 0 || found == ds->currentRow())
+        return;
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    setCurrentIndex(m_model->index(found, column));
+}
+
 void DBGrid::keyPressEvent(QKeyEvent* event)
 {
     Dataset* ds = dataset();

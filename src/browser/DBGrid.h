@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/TypeAhead.h"
 #include "data/DatasetModel.h"
 
 #include <QTableView>
@@ -35,11 +36,17 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    // Type-ahead: typed text goes to the next row whose name (or, for digits,
+    // whose ID) starts with it, fetching further rows when the fetched ones
+    // hold none. A cell that takes typing (the name, for the administrator)
+    // is edited instead, as before.
+    void keyboardSearch(const QString& search) override;
 
 private:
     void followDataset();
 
     DatasetModel* m_model;
+    TypeAheadBuffer m_typeAhead;
     QString m_deleteQuestion;
     bool m_following = false;
 };

@@ -24,6 +24,18 @@ const TData* StructureTreeModel::record(const QModelIndex& index) const
     return &m_tree.node(int(index.internalId())).data;
 }
 
+QModelIndex StructureTreeModel::nodeIndex(int node) const
+{
+    if (node < 0 || node >= m_tree.size())
+        return {};
+    return createIndex(m_tree.node(node).row, 0, quintptr(node));
+}
+
+int StructureTreeModel::node(const QModelIndex& index) const
+{
+    return index.isValid() && index.model() == this ? int(index.internalId()) : -1;
+}
+
 QModelIndex StructureTreeModel::index(int row, int column, const QModelIndex& parent) const
 {
     if (column != 0 || row < 0)

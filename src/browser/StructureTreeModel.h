@@ -20,6 +20,9 @@ public:
     const StructureTree& tree() const { return m_tree; }
     // The record of the node at an index; nullptr for an invalid index.
     const TData* record(const QModelIndex& index) const;
+    // The index of a node of the build (its position in pre-order), and back.
+    QModelIndex nodeIndex(int node) const;
+    int node(const QModelIndex& index) const; // -1 for an invalid index
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTableWidget>
@@ -153,6 +154,35 @@ StructureTreePage::StructureTreePage(QTableWidget* detail, TMainDM& dm, QObject*
     for (const auto& [action, handler] : handlers)
         connect(action, &QAction::triggered, this, guard(this, handler));
 
+    TreePM->addSeparator();
+    Tree_ExpandAllMI = TreePM->addAction(QStringLiteral("Развернуть всё"));
+    Tree_ExpandAllMI->setObjectName(QStringLiteral("Tree_ExpandAllMI"));
+    Tree_ExpandAllMI->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    Tree_CollapseAllMI = TreePM->addAction(QStringLiteral("Свернуть всё"));
+    Tree_CollapseAllMI->setObjectName(QStringLiteral("Tree_CollapseAllMI"));
+    Tree_CollapseAllMI->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    Tree_ExpandToMenu = TreePM->addMenu(QStringLiteral("Развернуть до уровня"));
+    Tree_ExpandToMenu->menuAction()->setObjectName(QStringLiteral("Tree_ExpandToMI"));
+    for (int level = 1; level <= 9; ++level) {
+        QAction* item = Tree_ExpandToMenu->addAction(QString::number(level));
+        item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + level)));
+        connect(item, &QAction::triggered, this, [this, level] { runGuarded([&] { expandToLevel(level); }); });
+        Tree_ExpandToMIs.append(item);
+    }
+    connect(Tree_ExpandAllMI, &QAction::triggered, this, [this] {
+        WaitCursor wait;
+        StructureTV->expandAll();
+    });
+    connect(Tree_CollapseAllMI, &QAction::triggered, this, [this] { StructureTV->collapseAll(); });
+    // The keys work while the tree has the focus, and the menu shows them.
+    QList<QAction*> keyed{Tree_ExpandAllMI, Tree_CollapseAllMI};
+    keyed += Tree_ExpandToMIs;
+    for (QAction* item : std::as_const(keyed)) {
+        item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        StructureTV->addAction(item);
+    }
+    StructureTV->installEventFilter(this);
+
     StructureTV->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(StructureTV, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { TreePM->popup(StructureTV->viewport()->mapToGlobal(at)); });
@@ -244,8 +274,47 @@ void StructureTreePage::StructureTVClick()
         showDetail(*data);
 }
 
+void StructureTreePage::expandToLevel(int level)
+{
+    WaitCursor wait;
+    StructureTV->collapseAll();
+    if (level > 0)
+        StructureTV->expandToDepth(level - 1);
+}
+
+void StructureTreePage::typeAhead(const QString& typed)
+{
+    const StructureTree& tree = model->tree();
+    const TypeAheadBuffer::Search wanted = m_typeAhead.add(typed);
+    const int current = model->node(StructureTV->currentIndex());
+    const int start = current < 0 ? 0 : wanted.fromCurrent ? current : current + 1;
+    // Nodes are numbered in pre-order, the order in which they are shown.
+    const int found = findWrapped(tree.size(), start, [&](int node) {
+        const TData& data = tree.node(node).data;
+        return typeAheadMatches(wanted.text, data.ID, data.Name);
+    });
+    if (found < 0 || found == current)
+        return;
+    const QModelIndex index = model->nodeIndex(found);
+    for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
+        StructureTV->expand(above);
+    StructureTV->setCurrentIndex(index);
+    StructureTV->scrollTo(index);
+}
+
 bool StructureTreePage::eventFilter(QObject* watched, QEvent* event)
 {
+    // Printable keys without Ctrl or Alt search the whole tree, not only the
+    // branches that are open, as the view's own search would.
+    if (event->type() == QEvent::KeyPress && watched == StructureTV) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (!text.isEmpty() && text.front().isPrint() && !text.front().isSpace() &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            runGuarded([&] { typeAhead(text); });
+            return true;
+        }
+    }
     // Only a click fills the detail row; moving with the keyboard does not. The
     // event type comes first: while the tree is destroyed its viewport is gone.
     if (event->type() == QEvent::MouseButtonRelease && watched == StructureTV->viewport() &&

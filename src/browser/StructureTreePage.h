@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/StructureTree.h"
+#include "browser/TypeAhead.h"
 
 #include <QObject>
 #include <QString>
@@ -75,6 +76,11 @@ public:
     QAction* Tree_ModeComponentsMI;
     QAction* Tree_QuantityAbsoluteMI;
     QAction* Tree_QuantityRelativeMI;
+    // Expanding and collapsing; the level items have Ctrl+1 to Ctrl+9 while the tree has the focus.
+    QAction* Tree_ExpandAllMI;
+    QAction* Tree_CollapseAllMI;
+    QMenu* Tree_ExpandToMenu;
+    QList<QAction*> Tree_ExpandToMIs; // levels 1 to 9
 
     CaptionFields captionFields() const;
     QString FormatNodeCaption(const TData& data) const;
@@ -89,6 +95,12 @@ public:
     void Tree_ModeComponentsMIClick();
     void Tree_QuantityAbsoluteMIClick();
     void Tree_QuantityRelativeMIClick();
+    // Shows the nodes down to a level (1: the root's constituents).
+    void expandToLevel(int level);
+    // Type-ahead over every node of the build, collapsed branches included:
+    // selects the next node whose name (or ID, for digits) starts with the
+    // typed text and opens the branches above it.
+    void typeAhead(const QString& typed);
 
     // The start of the tree at login.
     void Start();
@@ -105,6 +117,7 @@ private:
 
     TMainDM& m_dm;
     int m_rebuilds = 0;
+    TypeAheadBuffer m_typeAhead;
 };
 
 } // namespace tarvela

@@ -3,6 +3,7 @@
 #include "browser/ClassFilter.h"
 #include "browser/StructureSql.h"
 #include "browser/StructureTree.h"
+#include "browser/TypeAhead.h"
 #include "support/TestMain.h"
 
 #include <QTest>
@@ -11,6 +12,7 @@
 #include <vector>
 
 using namespace tarvela;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -225,6 +227,54 @@ private Q_SLOTS:
         }
         QCOMPARE(level, depth);
         QCOMPARE(t.node(node).data.ID, depth + 1);
+    }
+
+    void typeAheadMatches_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("name start, other case") << u"рот"_s << qint64(7) << u"Ротор"_s << true;
+        QTest::newRow("padded name") << u"ротор"_s << qint64(7) << u"  Ротор      "_s << true;
+        QTest::newRow("inside the name") << u"тор"_s << qint64(7) << u"Ротор"_s << false;
+        QTest::newRow("digits: the ID") << u"44"_s << qint64(4400) << u"Винт"_s << true;
+        QTest::newRow("digits: not the name") << u"12"_s << qint64(7) << u"12 каналов"_s << false;
+        QTest::newRow("negative ID") << u"44"_s << qint64(-44) << u"Винт"_s << false;
+        QTest::newRow("digits and letters: the name") << u"12 к"_s << qint64(12) << u"12 каналов"_s << true;
+        QTest::newRow("nothing typed") << QString() << qint64(7) << u"Ротор"_s << false;
+    }
+
+    void typeAheadMatches()
+    {
+        QFETCH(QString, typed);
+        QFETCH(qint64, id);
+        QFETCH(QString, name);
+        QFETCH(bool, matches);
+        QCOMPARE(tarvela::typeAheadMatches(typed, id, name), matches);
+    }
+
+    // From the start position on, around to the top; further rows asked for
+    // once at the end of those there are, until a match or no more come.
+    void findWrappedFetchesAtTheEnd()
+    {
+        const std::vector<int> values{0, 1, 0, 2, 0, 0, 3, 0};
+        int fetched = 3;
+        int asked = 0;
+        auto more = [&] {
+            ++asked;
+            fetched = qMin(fetched + 2, int(values.size()));
+            return fetched;
+        };
+        auto is = [&](int wanted) { return [&, wanted](int i) { return values[std::size_t(i)] == wanted; }; };
+        QCOMPARE(findWrapped(fetched, 2, is(1), more), 1); // wrapped: fetches to the end first
+        QCOMPARE(fetched, 8);
+        QCOMPARE(asked, 4); // three that brought rows, one that found none
+        QCOMPARE(findWrapped(8, 4, is(3)), 6);
+        QCOMPARE(findWrapped(8, 7, is(2)), 3);
+        QCOMPARE(findWrapped(8, 8, is(1)), 1);
+        QCOMPARE(findWrapped(8, 0, is(9)), -1);
+        QCOMPARE(findWrapped(0, 0, is(0)), -1);
     }
 };
 
