@@ -71,6 +71,7 @@ int runTarvela(int argc, char** argv, const StartOptions& options)
 {
     TApplication app(argc, argv);
     QCoreApplication::setApplicationName(applicationTitle());
+    QGuiApplication::setDesktopFileName(QStringLiteral(TARVELA_APP_ID));
     QApplication::setWindowIcon(QIcon(u":/about/logo.jpg"_s));
 
     if (options.started)
