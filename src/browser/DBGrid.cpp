@@ -89,7 +89,12 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
 {
     QTableView::currentChanged(current, previous);
     Dataset* ds = dataset();
-    if (m_following || !ds || !ds->isActive() || !current.isValid() || current.row() == ds->currentRow())
+    // While rows come or go the index moves with them; the dataset places its
+    // cursor itself and the grid follows it afterwards. Moving the dataset from
+    // here would re-enter the change (a dropped new row would take its
+    // neighbour with it).
+    if (m_following || m_model->isChangingRows() || !ds || !ds->isActive() || !current.isValid() ||
+        current.row() == ds->currentRow())
         return;
     // The user moved: the dataset follows (and so does its detail).
     runGuarded([&] {

@@ -666,12 +666,15 @@ void Dataset::cancel()
     }
     if (m_state != DatasetState::Insert)
         return;
+    // Out of insert mode before anyone hears of the removal: a view that moves
+    // the cursor meanwhile must not drop this row a second time (and with it
+    // the row after it).
     const int position = m_current;
+    m_state = DatasetState::Browse;
+    m_modified = false;
     Q_EMIT rowAboutToBeRemoved(position);
     m_rows.erase(m_rows.begin() + position);
     Q_EMIT rowRemoved(position);
-    m_state = DatasetState::Browse;
-    m_modified = false;
     m_current = -2;
     setCurrent(qMin(position, int(m_rows.size()) - 1));
     m_eof = m_rows.empty();

@@ -37,23 +37,43 @@ void DatasetModel::attach()
     for (const auto& c : std::as_const(m_connections))
         disconnect(c);
     m_connections.clear();
+    m_changingRows = 0;
     Dataset* ds = dataset();
     if (!ds)
         return;
-    m_connections << connect(ds, &Dataset::aboutToReset, this, [this] { beginResetModel(); });
+    m_connections << connect(ds, &Dataset::aboutToReset, this, [this] {
+        ++m_changingRows;
+        beginResetModel();
+    });
     m_connections << connect(ds, &Dataset::resetDone, this, [this] {
         m_indicatorRow = dataset()->currentRow();
         endResetModel();
+        --m_changingRows;
     });
-    m_connections << connect(ds, &Dataset::rowsAboutToBeAppended, this,
-                             [this](int first, int last) { beginInsertRows({}, first, last); });
-    m_connections << connect(ds, &Dataset::rowsAppended, this, [this] { endInsertRows(); });
-    m_connections << connect(ds, &Dataset::rowAboutToBeInserted, this,
-                             [this](int row) { beginInsertRows({}, row, row); });
-    m_connections << connect(ds, &Dataset::rowInserted, this, [this](int) { endInsertRows(); });
-    m_connections << connect(ds, &Dataset::rowAboutToBeRemoved, this,
-                             [this](int row) { beginRemoveRows({}, row, row); });
-    m_connections << connect(ds, &Dataset::rowRemoved, this, [this](int) { endRemoveRows(); });
+    m_connections << connect(ds, &Dataset::rowsAboutToBeAppended, this, [this](int first, int last) {
+        ++m_changingRows;
+        beginInsertRows({}, first, last);
+    });
+    m_connections << connect(ds, &Dataset::rowsAppended, this, [this] {
+        endInsertRows();
+        --m_changingRows;
+    });
+    m_connections << connect(ds, &Dataset::rowAboutToBeInserted, this, [this](int row) {
+        ++m_changingRows;
+        beginInsertRows({}, row, row);
+    });
+    m_connections << connect(ds, &Dataset::rowInserted, this, [this](int) {
+        endInsertRows();
+        --m_changingRows;
+    });
+    m_connections << connect(ds, &Dataset::rowAboutToBeRemoved, this, [this](int row) {
+        ++m_changingRows;
+        beginRemoveRows({}, row, row);
+    });
+    m_connections << connect(ds, &Dataset::rowRemoved, this, [this](int) {
+        endRemoveRows();
+        --m_changingRows;
+    });
     m_connections << connect(ds, &Dataset::rowChanged, this, [this](int row) {
         if (row < 0 || row >= rowCount())
             return;

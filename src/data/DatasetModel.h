@@ -39,6 +39,11 @@ public:
     void setEditingAllowed(bool allowed);
     bool editingAllowed() const { return m_editingAllowed; }
 
+    // True while the dataset's rows come or go (a reset, rows fetched, a new
+    // row started or dropped): a view's current index then moves with the rows,
+    // not because the user moved it.
+    bool isChangingRows() const { return m_changingRows > 0; }
+
     // The row indicator of the current row: browse, edit or insert.
     static QString indicator(DatasetState state);
 
@@ -62,6 +67,7 @@ private:
     QList<GridColumn> m_columns;
     bool m_editingAllowed = true;
     int m_indicatorRow = -1;
+    int m_changingRows = 0;
     QList<QMetaObject::Connection> m_connections;
 };
 

@@ -294,6 +294,39 @@ private Q_SLOTS:
         QCOMPARE(m_dm->MechanismTID->asInteger(), 1);
     }
 
+    void droppingANewRowSurvivesAViewMovingMeanwhile_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("target"); // the row a view moves to while the new row goes
+        QTest::newRow("in the middle, the view moves down") << 3 << 4;
+        QTest::newRow("at the top, the view moves down") << 0 << 1;
+        QTest::newRow("at the top, the view moves up") << 1 << 0;
+    }
+
+    void droppingANewRowSurvivesAViewMovingMeanwhile()
+    {
+        QFETCH(int, position);
+        QFETCH(int, target);
+        Table& t = *m_dm->MechanismT;
+        t.open();
+        t.fetchMore(9);
+        t.moveTo(position);
+        const int rows = t.rowCount();
+        QCOMPARE(rows, 10);
+        t.insert();
+        // A view whose current index leaves the row being removed moves the cursor.
+        QObject view;
+        connect(&t, &Dataset::rowAboutToBeRemoved, &view, [&](int) { t.moveTo(target); });
+        t.cancel();
+        QCOMPARE(t.state(), DatasetState::Browse);
+        QCOMPARE(t.rowCount(), rows);
+        QList<int> keys;
+        for (int row = 0; row < 6; ++row)
+            keys.append(m_dm->MechanismTID->valueAt(row).toInt());
+        QCOMPARE(keys, (QList<int>{1, 2, 3, 4, 5, 6}));
+        QCOMPARE(m_dm->MechanismTID->asInteger(), position + 1);
+    }
+
     void textLongerThanItsFieldIsASizeMismatch()
     {
         Query& q = *m_dm->StructureQ;

@@ -10,6 +10,7 @@
 #include "support/DialogChecks.h"
 #include "support/TestDatabase.h"
 #include "support/TestMain.h"
+#include "support/Typing.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -50,17 +51,6 @@ private:
 };
 
 const QString refusal = QStringLiteral("Введён неверный пароль! Вход в Tarvela запрещён!");
-
-// Types any text, Cyrillic included, as key presses carrying it.
-void typeText(QWidget* widget, const QString& text)
-{
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(widget, &press);
-        QApplication::sendEvent(widget, &release);
-    }
-}
 
 } // namespace
 

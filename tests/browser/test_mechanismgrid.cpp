@@ -1,0 +1,151 @@
+// The administrator's mechanism grid driven from the keyboard and the mouse,
+// with the whole program on a catalogue of 2,500 mechanisms (IDs 1 to 2500).
+#include "app/MainUnit.h"
+#include "browser/DBGrid.h"
+#include "browser/MechanismList.h"
+#include "data/DataUnit.h"
+#include "support/AppHarness.h"
+#include "support/TestDatabase.h"
+#include "support/TestMain.h"
+#include "support/Typing.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace tarvela;
+
+namespace {
+
+// The ID column of every row of the grid, fetching what is left.
+QList<int> gridKeys(DBGrid& grid)
+{
+    QAbstractItemModel* m = grid.model();
+    while (m->canFetchMore({}))
+        m->fetchMore({});
+    QList<int> keys;
+    for (int r = 0; r < m->rowCount(); ++r)
+        keys.append(m->data(m->index(r, 0)).toInt());
+    return keys;
+}
+
+// The ways of leaving a new row without storing it.
+enum class Leave
+{
+    Escape,          // untouched: Escape
+    EditorEscape,    // a name typed, Escape in the editor and Escape in the grid
+    RefusedEscape,   // a name typed and refused by Enter, then Escape
+    MoveAway         // untouched: the arrow key to the neighbouring row
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Leave)
+
+class TestMechanismGrid : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_db; // left unchanged by every test
+    std::unique_ptr<AppHarness> m_app;
+
+    DBGrid& grid() const { return *m_app->form().mechanismList->MechanismDBG; }
+    Table& table() const { return *m_app->dm().MechanismT; }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_db = std::make_unique<TestDatabase>(TestDatabase::catalogue() << QStringLiteral("tests/data/rows.sql"));
+    }
+
+    void init()
+    {
+        m_app = std::make_unique<AppHarness>(*m_db);
+        m_app->show();
+        m_app->login(0, QStringLiteral("admin"));
+        m_app->form().activateWindow();
+        grid().setFocus();
+        QTRY_VERIFY(grid().hasFocus());
+    }
+
+    void cleanup()
+    {
+        QCOMPARE(m_app->watcher().unexpected(), 0);
+        m_app.reset();
+    }
+
+    void newRowIsDiscardedAndNothingElseMoves_data()
+    {
+        QTest::addColumn<Leave>("leave");
+        QTest::addColumn<int>("start"); // the row made current first; -1: the last one, the new row appended
+        const std::pair<const char*, Leave> ways[] = {{"Escape", Leave::Escape},
+                                                      {"typed, Escape in the editor, Escape", Leave::EditorEscape},
+                                                      {"typed and refused, Escape", Leave::RefusedEscape},
+                                                      {"moved away", Leave::MoveAway}};
+        for (const auto& [name, leave] : ways) {
+            QTest::addRow("%s, inserted above the fourth row", name) << leave << 3;
+            QTest::addRow("%s, inserted above the first row", name) << leave << 0;
+            QTest::addRow("%s, appended after the last row", name) << leave << -1;
+        }
+    }
+
+    void newRowIsDiscardedAndNothingElseMoves()
+    {
+        QFETCH(Leave, leave);
+        QFETCH(int, start);
+        DBGrid& g = grid();
+        const QList<int> before = gridKeys(g);
+        QCOMPARE(before.size(), 2500);
+        const bool append = start < 0;
+        const int row = append ? int(before.size()) - 1 : start;
+        g.setCurrentIndex(g.model()->index(row, 2));
+        QCOMPARE(table().currentRow(), row);
+
+        QTest::keyClick(&g, append ? Qt::Key_Down : Qt::Key_Insert);
+        const int newRow = append ? row + 1 : row;
+        QCOMPARE(table().state(), DatasetState::Insert);
+        QCOMPARE(table().currentRow(), newRow);
+        QCOMPARE(g.currentIndex().row(), newRow);
+        QCOMPARE(g.model()->rowCount(), before.size() + 1);
+
+        if (leave == Leave::EditorEscape || leave == Leave::RefusedEscape) {
+            QTest::keyClick(&g, Qt::Key_F2);
+            auto* editor = g.viewport()->findChild<QLineEdit*>();
+            QVERIFY(editor);
+            typeText(editor, QStringLiteral("Новый механизм"));
+            if (leave == Leave::EditorEscape) {
+                QTest::keyClick(editor, Qt::Key_Escape);
+            } else {
+                m_app->watcher().then(ModalWatcher::press(QMessageBox::Ok));
+                QTest::keyClick(editor, Qt::Key_Return);
+                QTRY_COMPARE(m_app->watcher().pending(), 0);
+                QCOMPARE(m_app->watcher().seen().last().text, QStringLiteral("Field 'ID' must have a value."));
+            }
+            QTRY_VERIFY(!g.viewport()->findChild<QLineEdit*>() || !g.viewport()->findChild<QLineEdit*>()->isVisible());
+            QCOMPARE(table().state(), DatasetState::Insert);
+        }
+        const int boxes = int(m_app->watcher().seen().size());
+        const QSignalSpy moves(&table(), &Dataset::currentRowChanged);
+
+        if (leave == Leave::MoveAway)
+            QTest::keyClick(&g, append ? Qt::Key_Up : Qt::Key_Down);
+        else
+            QTest::keyClick(&g, Qt::Key_Escape);
+        // Boxes of the view come once the event loop runs.
+        QTest::qWait(50);
+        QCOMPARE(m_app->watcher().seen().size(), boxes);
+
+        QCOMPARE(table().state(), DatasetState::Browse);
+        QCOMPARE(gridKeys(g), before);
+        // The row the new one stood above (or after) is current again.
+        QCOMPARE(table().currentRow(), row);
+        QCOMPARE(g.currentIndex().row(), row);
+        QCOMPARE(m_app->dm().MechanismTID->asInteger(), before.at(row));
+        // Straight there: the cursor moved once, so its detail ran once.
+        QCOMPARE(moves.size(), 1);
+        QCOMPARE(moves.first().first().toInt(), row);
+    }
+};
+
+TARVELA_DB_TEST_MAIN(TestMechanismGrid)
+#include "test_mechanismgrid.moc"
