@@ -7,7 +7,9 @@
 #include "stats/PieChart.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QActionGroup>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QImageReader>
@@ -20,6 +22,27 @@
 using namespace Qt::StringLiterals;
 
 namespace tarvela {
+
+namespace {
+
+// The name field's completion list is a window of its own: Enter over it
+// ends the dialog and would leave the list on screen, where it takes the next
+// key pressed in the window below. It goes first, while the dialog is still
+// there to take the focus back, and the dialog then hands it on as usual.
+class SaveDialog : public QFileDialog
+{
+public:
+    using QFileDialog::QFileDialog;
+
+    void done(int result) override
+    {
+        for (QCompleter* completer : findChildren<QCompleter*>())
+            completer->popup()->hide();
+        QFileDialog::done(result);
+    }
+};
+
+} // namespace
 
 QPixmap saveIconPixmap()
 {
@@ -95,7 +118,7 @@ QFileDialog* TStatForm::savePD()
     // creates this window whether or not a chart is ever saved.
     if (SavePD)
         return SavePD;
-    SavePD = new QFileDialog(this, u"Сохранить в Файл"_s);
+    SavePD = new SaveDialog(this, u"Сохранить в Файл"_s);
     SavePD->setObjectName(u"SavePD"_s);
     SavePD->setOption(QFileDialog::DontUseNativeDialog);
     SavePD->setOption(QFileDialog::DontConfirmOverwrite);

@@ -93,6 +93,7 @@ private Q_SLOTS:
     void saveWritesBitmap();
     void saveReplacesExistingFile();
     void saveCancelled();
+    void saveLeavesNothingOfTheDialogBehind();
     void saveFailureShowsError();
     void saveOutOfRoomKeepsOldPicture_data();
     void saveOutOfRoomKeepsOldPicture();
@@ -327,6 +328,61 @@ void TestStatsForm::saveCancelled()
     QCOMPARE(watcher.unexpected(), 0);
     QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     QVERIFY(form.isVisible());
+}
+
+// The visible popup windows (menus, completion lists) of the program.
+static QList<QWidget*> visiblePopups()
+{
+    QList<QWidget*> popups;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowType() == Qt::Popup)
+            popups.append(w);
+    return popups;
+}
+
+void TestStatsForm::saveLeavesNothingOfTheDialogBehind()
+{
+    // A user types the first letters of a file that is there, sees it offered
+    // and presses Enter over the offer.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"chart.bmp"_s);
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("not a picture");
+    }
+    TStatForm form;
+    fillCatalogue(form.Series1);
+    form.savePD()->setDirectory(dir.path());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    ModalWatcher watcher;
+    bool offered = false;
+    watcher.then([&](QWidget* w) {
+        auto* edit = w->findChild<QLineEdit*>(u"fileNameEdit"_s);
+        if (!edit) {
+            w->close();
+            return;
+        }
+        edit->setFocus();
+        QTest::keyClicks(edit, u"chart"_s);
+        // The offer comes once the folder has been read.
+        offered = QTest::qWaitFor([] { return !visiblePopups().isEmpty(); });
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+    });
+    form.Stat_SaveMI->trigger();
+    QVERIFY(offered);
+    QCOMPARE(watcher.seen().size(), 1);
+    QVERIFY(!form.savePD()->isVisible());
+    QCOMPARE(QImage(path).size(), QSize(429, 329));
+
+    QCOMPARE(visiblePopups(), QList<QWidget*>());
+    // The first Escape pressed in the window closes it (a popup still open
+    // would take the key, wherever it is pressed).
+    QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.result(), 2);
 }
 
 void TestStatsForm::saveFailureShowsError()
