@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <exception>
@@ -21,11 +22,18 @@ private:
     QByteArray m_utf8;
 };
 
-// An error raised by the database layer (connection, statement, dataset).
+// An error raised by the database layer (connection, statement, dataset). It
+// keeps the server's error codes, so that a caller can tell one fault from
+// another without reading the text.
 class DatabaseError : public Error
 {
 public:
-    using Error::Error;
+    explicit DatabaseError(QString message, QList<qint64> codes = {});
+    const QList<qint64>& codes() const noexcept { return m_codes; }
+    bool hasCode(qint64 code) const noexcept { return m_codes.contains(code); }
+
+private:
+    QList<qint64> m_codes;
 };
 
 } // namespace tarvela

@@ -4,6 +4,8 @@
 #include "data/Dataset.h"
 #include "data/FbClient.h"
 
+#include <QScopeGuard>
+
 #include <exception>
 
 namespace tarvela {
@@ -28,8 +30,116 @@ void Transaction::ensureStarted()
     m_connection.connect();
     fbCall([&] {
         FbStatus status;
-        m_transaction = m_connection.handle()->startTransaction(status.get(), 0, nullptr);
+        Firebird::IXpbBuilder* tpb =
+            FbClient::get().util()->getXpbBuilder(status.get(), Firebird::IXpbBuilder::TPB, nullptr, 0);
+        try {
+            tpb->insertTag(status.get(), isc_tpb_concurrency);
+            tpb->insertTag(status.get(), isc_tpb_write);
+            tpb->insertTag(status.get(), isc_tpb_wait);
+            tpb->insertInt(status.get(), isc_tpb_lock_timeout, m_lockTimeout);
+            m_transaction = m_connection.handle()->startTransaction(
+                status.get(), tpb->getBufferLength(status.get()), tpb->getBuffer(status.get()));
+        } catch (...) {
+            tpb->dispose();
+            throw;
+        }
+        tpb->dispose();
     });
+}
+
+void Transaction::commitRetaining()
+{
+    if (!m_transaction)
+        return;
+    fbCall([&] {
+        FbStatus status;
+        m_transaction->commitRetaining(status.get());
+    });
+}
+
+void Transaction::executeControl(const char* sql)
+{
+    fbCall([&] {
+        FbStatus status;
+        m_connection.handle()->execute(status.get(), m_transaction, 0, sql, 3, nullptr, nullptr, nullptr,
+                                       nullptr);
+    });
+}
+
+namespace {
+
+// A change refused by the server, in words the user can act on; the server's
+// own text follows. Other errors pass unchanged.
+DatabaseError explainedChangeError(const DatabaseError& e)
+{
+    QString explanation;
+    if (e.hasCode(isc_update_conflict) || e.hasCode(isc_deadlock) || e.hasCode(isc_lock_conflict) ||
+        e.hasCode(isc_lock_timeout)) {
+        explanation = QStringLiteral(
+            "Изменение не сохранено: эти данные уже изменил или сейчас изменяет другой пользователь "
+            "каталога. Отмените своё изменение (Esc), обновите данные (F5) и, если нужно, повторите его.");
+    } else if (e.hasCode(isc_no_priv)) {
+        explanation = QStringLiteral("Изменение не сохранено: у пользователя базы данных нет права на него.");
+    } else {
+        return e;
+    }
+    return DatabaseError(explanation + QStringLiteral("\n\n") + e.message(), e.codes());
+}
+
+} // namespace
+
+void Transaction::makeDurable(const std::function<void()>& change)
+{
+    if (m_changeDepth > 0) {
+        change();
+        return;
+    }
+    ensureStarted();
+    ++m_changeDepth;
+    const auto leave = qScopeGuard([this] { --m_changeDepth; });
+    // A commit retaining releases the savepoint; a failed one leaves it in place.
+    executeControl("savepoint TARVELA_CHANGE");
+    try {
+        change();
+        commitRetaining();
+    } catch (const DatabaseError& e) {
+        undoChange();
+        throw explainedChangeError(e);
+    } catch (...) {
+        undoChange();
+        throw;
+    }
+}
+
+void Transaction::undoChange()
+{
+    try {
+        executeControl("rollback to savepoint TARVELA_CHANGE");
+        executeControl("release savepoint TARVELA_CHANGE only");
+    } catch (const DatabaseError&) {
+        // A transaction that cannot go back (a lost connection) commits nothing either.
+    }
+}
+
+void Transaction::restart()
+{
+    if (!m_transaction) {
+        ensureStarted();
+        return;
+    }
+    const QList<Dataset*> datasets = m_connection.datasets();
+    for (Dataset* dataset : datasets)
+        dataset->checkBrowse();
+    commitRetaining();
+    for (Dataset* dataset : datasets)
+        if (dataset->isActive())
+            dataset->releaseCursor();
+    fbCall([&] {
+        FbStatus status;
+        m_transaction->commit(status.get());
+    });
+    m_transaction = nullptr;
+    ensureStarted();
 }
 
 std::optional<QString> Transaction::end(bool notify)
@@ -127,6 +237,7 @@ void Connection::attach(bool create)
         }
         dpb->dispose();
     });
+    client.attached();
 }
 
 void Connection::disconnect()

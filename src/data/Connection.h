@@ -15,9 +15,12 @@ class Dataset;
 class Connection;
 
 // The one transaction in which every dataset of a connection works. It starts
-// with an empty parameter block (the server's defaults: snapshot, read-write,
-// waiting on locks) when the first dataset opens, and ends only when the
-// connection is closed or the transaction destroyed, by a commit; a failed
+// when the first dataset opens: snapshot, read-write, waiting on locks as the
+// server's defaults are, but at most lockTimeout() seconds for a row that
+// another connection is changing, so that a conflict becomes an error instead
+// of a window frozen until the other program ends. Each change is made
+// durable as it happens (makeDurable); the transaction itself ends only when
+// the connection is closed or the transaction destroyed, by a commit; a failed
 // commit is rolled back.
 class Transaction
 {
@@ -29,8 +32,35 @@ public:
     bool isActive() const { return m_transaction != nullptr; }
     Firebird::ITransaction* handle() const { return m_transaction; }
 
+    static constexpr int defaultLockTimeout = 5;
+    int lockTimeout() const { return m_lockTimeout; }
+    // Takes effect at the next start.
+    void setLockTimeout(int seconds) { m_lockTimeout = seconds; }
+
     // Starts the transaction when it is not running (connects first when needed).
     void ensureStarted();
+
+    // Makes everything done so far permanent and goes on in the same
+    // transaction: its snapshot, its open cursors and the datasets' rows stay
+    // as they are (the server's commit retaining). Throws DatabaseError; then
+    // nothing is committed and the transaction goes on.
+    void commitRetaining();
+
+    // The one way a change reaches the database for good: runs the change (its
+    // statements in this transaction) and commits it retaining. When the change
+    // or the commit fails, what the change did is undone, back to a savepoint
+    // set before it, so that nothing of it is committed later with another
+    // change; then the error is thrown, in words the user can act on for a
+    // conflict with another connection or a missing right. A call inside the
+    // change of another runs as part of the outer one.
+    void makeDurable(const std::function<void()>& change);
+
+    // Ends the snapshot without losing anything, so that later statements see
+    // what other connections have committed: every dataset's pending row is
+    // posted, the work is committed, and the transaction starts anew. The open
+    // datasets keep the rows they have read and fetch no more; re-open or
+    // re-query them. Throws, with nothing ended, when a post or the commit fails.
+    void restart();
 
     // The forced end by the default action: every dataset still open is closed
     // (with after-close notifications when notify is true), then the commit is
@@ -40,9 +70,14 @@ public:
     std::optional<QString> end(bool notify);
 
 private:
+    void executeControl(const char* sql);
+    void undoChange();
+
     QString m_name;
     Connection& m_connection;
     Firebird::ITransaction* m_transaction = nullptr;
+    int m_lockTimeout = defaultLockTimeout;
+    int m_changeDepth = 0;
 };
 
 // A connection to one Firebird database: a file path (embedded engine) or

@@ -340,12 +340,19 @@ void Dataset::open()
 
 void Dataset::close()
 {
+    checkBrowse();
     doClose(true);
 }
 
 void Dataset::closeForTransactionEnd(bool notify)
 {
     doClose(notify);
+}
+
+void Dataset::releaseCursor()
+{
+    closeCursor();
+    m_allFetched = true;
 }
 
 void Dataset::doClose(bool notify)
@@ -438,10 +445,10 @@ int Dataset::fetchMore(int count)
         }
     } catch (const Firebird::FbException& e) {
         m_allFetched = true;
-        const QString message = FbClient::get().formatStatus(e.getStatus());
+        const DatabaseError error = databaseError(e);
         closeCursor();
         publish();
-        throw DatabaseError(message);
+        throw error;
     } catch (...) {
         m_allFetched = true;
         closeCursor();
@@ -641,7 +648,8 @@ void Dataset::post()
         if (f->isRequired() && (f->m_column < 0 || m_layout.isNull(buffer, f->m_column)))
             throw DatabaseError(QStringLiteral("Field '%1' must have a value").arg(f->displayLabel()));
     }
-    std::vector<char> stored = applyPost(buffer, inserting);
+    std::vector<char> stored;
+    m_connection.defaultTransaction().makeDurable([&] { stored = applyPost(buffer, inserting); });
     char* target = m_rows[std::size_t(m_current)];
     if (stored.size() == m_layout.length())
         std::memcpy(target, stored.data(), stored.size());
@@ -690,13 +698,10 @@ void Dataset::deleteRecord()
     requireModifiable();
     if (m_rows.empty() || m_current < 0)
         throw datasetError(QStringLiteral("Cannot perform this operation on an empty dataset"));
-    if (m_state == DatasetState::Edit) {
-        m_editBuffer.clear();
-        m_state = DatasetState::Browse;
-        m_modified = false;
-    }
+    // An edit of the row is not dropped unseen: a refused post stops the delete.
+    checkBrowse();
     const int position = m_current;
-    applyDelete(m_rows[std::size_t(position)]);
+    m_connection.defaultTransaction().makeDurable([&] { applyDelete(m_rows[std::size_t(position)]); });
     Q_EMIT rowAboutToBeRemoved(position);
     m_rows.erase(m_rows.begin() + position);
     Q_EMIT rowRemoved(position);

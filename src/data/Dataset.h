@@ -136,10 +136,15 @@ public:
     // first when needed) and fetches the first row. Opening an open dataset
     // does nothing. On failure the dataset stays closed.
     void open();
+    // A pending row is posted first (checkBrowse); when that is refused the
+    // dataset stays open.
     void close();
 
     // Called once before the dataset is closed on behalf of a closing transaction.
     void closeForTransactionEnd(bool notify);
+    // For a transaction that ends its snapshot and goes on: the cursor is
+    // closed, the rows read so far stay, and no more are fetched.
+    void releaseCursor();
     // Drops prepared statements (disconnect).
     virtual void dropStatements();
 
@@ -180,9 +185,17 @@ public:
     void edit();
     void insert(); // a new row at the current position
     void append(); // a new row after the last one
+    // Posting and deleting make the change durable at once (see
+    // Transaction::makeDurable); a refused post leaves the row in edit or
+    // insert mode with the user's values.
     void post();
     void cancel();
+    // A row in edit mode is posted first; a new row is dropped.
     void deleteRecord();
+    // Before anything replaces or leaves the current row: a changed row in
+    // edit or insert mode is posted, an unchanged one cancelled. Throws when
+    // the post is refused; the row then stays as the user left it.
+    void checkBrowse();
 
     // Raw access for fast readers: the row buffer and its layout.
     const MessageLayout& layout() const { return m_layout; }
@@ -242,7 +255,6 @@ private:
     char* rowForWrite();
     void validateRow(const char* row) const;
     void setCurrent(int row);
-    void checkBrowse();
     void startNewRow(int position);
 
     QString m_name;

@@ -10,6 +10,7 @@ namespace tarvela {
 namespace {
 
 FbClient* g_client = nullptr;
+std::function<void()> g_attachedHook;
 
 using GetMasterFn = Firebird::IMaster* (*)();
 
@@ -105,9 +106,38 @@ void FbClient::shutdownIfLoaded()
         g_client->shutdown();
 }
 
+void FbClient::setAttachedHook(std::function<void()> hook)
+{
+    g_attachedHook = std::move(hook);
+}
+
+void FbClient::attached()
+{
+    if (g_attachedHook)
+        g_attachedHook();
+}
+
+QList<qint64> errorCodes(Firebird::IStatus* status)
+{
+    QList<qint64> codes;
+    const intptr_t* v = status->getErrors();
+    while (v && *v != isc_arg_end) {
+        if (v[0] == isc_arg_gds)
+            codes.append(qint64(v[1]));
+        // A counted string takes a length and a pointer; every other argument one value.
+        v += v[0] == isc_arg_cstring ? 3 : 2;
+    }
+    return codes;
+}
+
+DatabaseError databaseError(const Firebird::FbException& e)
+{
+    return DatabaseError(FbClient::get().formatStatus(e.getStatus()), errorCodes(e.getStatus()));
+}
+
 void throwDatabaseError(const Firebird::FbException& e)
 {
-    throw DatabaseError(FbClient::get().formatStatus(e.getStatus()));
+    throw databaseError(e);
 }
 
 } // namespace tarvela

@@ -4,8 +4,10 @@
 
 #include <firebird/Interface.h>
 
+#include <QList>
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 namespace tarvela {
@@ -42,6 +44,11 @@ public:
     static void shutdownIfLoaded();
     // Called when a database is attached or created: the engine then needs its shutdown.
     void markUsed() { m_used = true; }
+    // Runs after every database attached or created. The client library sets
+    // signal handlers of its own at the first attachment; whoever handles the
+    // process's signals sets theirs again here.
+    static void setAttachedHook(std::function<void()> hook);
+    void attached();
 
 private:
     FbClient() = default;
@@ -64,6 +71,10 @@ public:
     Firebird::ThrowStatusWrapper* get() { return this; }
 };
 
+// The error codes of a status (its isc_arg_gds entries), in order.
+QList<qint64> errorCodes(Firebird::IStatus* status);
+// The status as DatabaseError: the client library's text and the codes.
+DatabaseError databaseError(const Firebird::FbException& e);
 [[noreturn]] void throwDatabaseError(const Firebird::FbException& e);
 
 // Runs f; a Firebird error becomes DatabaseError with the rendered status.

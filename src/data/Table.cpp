@@ -42,6 +42,10 @@ void Table::setFilter(const QString& filter)
 {
     if (filter == m_filter)
         return;
+    // A row being edited is stored before the rows are replaced; when the
+    // server refuses it, the filter stays as it was.
+    if (m_filtered)
+        checkBrowse();
     m_filter = filter;
     if (m_filtered)
         requery();
@@ -274,6 +278,7 @@ int Table::integerKeyColumn() const
 void Table::requery()
 {
     requireActive();
+    checkBrowse();
     const QByteArray key = hasCurrentRow() ? rowKey(rowBuffer(currentRow())) : QByteArray();
     std::optional<qint64> keyValue;
     if (const int column = integerKeyColumn(); column >= 0 && hasCurrentRow() &&

@@ -4,6 +4,7 @@
 #include "data/DataUnit.h"
 #include "data/DatasetModel.h"
 #include "data/FbClient.h"
+#include "data/Statement.h"
 #include "support/ModalWatcher.h"
 #include "support/TestDatabase.h"
 #include "support/TestMain.h"
@@ -250,12 +251,38 @@ private Q_SLOTS:
         t.post();
         QCOMPARE(t.state(), DatasetState::Browse);
         QCOMPARE(m_dm->MechanismTName->asString(), QStringLiteral("Ж").repeated(80));
-        // Not committed: another connection still sees the old name.
-        QCOMPARE(db.select("select NAME from TMECHANISM where ID = 10").at(0).at(0).toString().trimmed(),
-                 QStringLiteral("Механизм 10"));
-        m_dm.reset(); // a normal end commits
+        // Committed at once: another connection sees the new name while the program goes on.
         QCOMPARE(db.select("select NAME from TMECHANISM where ID = 10").at(0).at(0).toString(),
                  QStringLiteral("Ж").repeated(80));
+        QVERIFY(m_dm->TarvelaTr->isActive());
+        t.next();
+        QCOMPARE(m_dm->MechanismTID->asInteger(), 11);
+        m_dm.reset();
+        QCOMPARE(db.select("select NAME from TMECHANISM where ID = 10").at(0).at(0).toString(),
+                 QStringLiteral("Ж").repeated(80));
+    }
+
+    void committingKeepsTheSnapshotAndTheCursor()
+    {
+        TestDatabase db(rowsDatabase());
+        cleanup();
+        startModule(db);
+        Table& t = *m_dm->MechanismT;
+        t.open();
+        QCOMPARE(t.rowCount(), 1);
+        // Another connection commits after this one has started.
+        db.execute("update TMECHANISM set NAME = 'elsewhere' where ID = 2000");
+        t.edit();
+        m_dm->MechanismTName->setAsString(QStringLiteral("Первый"));
+        t.post();
+        // The open cursor goes on after the commit, and shows the catalogue as
+        // at its start plus this connection's own change.
+        t.fetchAll();
+        QCOMPARE(t.rowCount(), 2500);
+        t.moveTo(1999);
+        QCOMPARE(m_dm->MechanismTName->asString().trimmed(), QStringLiteral("Механизм 2000"));
+        t.first();
+        QCOMPARE(m_dm->MechanismTName->asString().trimmed(), QStringLiteral("Первый"));
     }
 
     void deleteRemovesTheRowOnTheServer()
@@ -268,9 +295,77 @@ private Q_SLOTS:
         t.moveTo(2);
         t.deleteRecord();
         QCOMPARE(m_dm->MechanismTID->asInteger(), 4);
-        m_dm.reset();
         QCOMPARE(db.select("select count(*) from TMECHANISM where ID = 3").at(0).at(0).toInt(), 0);
+        m_dm.reset();
         QCOMPARE(db.select("select count(*) from TMECHANISM").at(0).at(0).toInt(), 2499);
+    }
+
+    void pendingRowIsPostedBeforeItIsLeft_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("refused");
+        for (const char* action : {"filter", "requery", "close", "delete"}) {
+            QTest::addRow("%s, accepted", action) << QString::fromLatin1(action) << false;
+            QTest::addRow("%s, refused", action) << QString::fromLatin1(action) << true;
+        }
+    }
+
+    void pendingRowIsPostedBeforeItIsLeft()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, refused);
+        TestDatabase db(rowsDatabase());
+        db.execute("create exception E_NAME 'Name refused'");
+        db.execute("create trigger REFUSE_NAME for TMECHANISM before update as begin "
+                   "if (new.NAME starting with '!') then exception E_NAME; end");
+        cleanup();
+        startModule(db);
+        Table& t = *m_dm->MechanismT;
+        t.open();
+        t.moveTo(4); // ID 5
+        const QString typed = refused ? QStringLiteral("!Отказ") : QStringLiteral("Принят");
+        t.edit();
+        m_dm->MechanismTName->setAsString(typed);
+        const auto run = [&] {
+            if (action == QStringLiteral("filter"))
+                t.setFilter(QStringLiteral("(Class = 'Прибор')"));
+            else if (action == QStringLiteral("requery"))
+                t.requery();
+            else if (action == QStringLiteral("close"))
+                t.close();
+            else
+                t.deleteRecord();
+        };
+        const auto storedName = [&] {
+            return db.select("select NAME from TMECHANISM where ID = 5")
+                .value(0)
+                .value(0)
+                .toString()
+                .trimmed();
+        };
+        if (!refused) {
+            run();
+            if (action == QStringLiteral("delete")) {
+                QCOMPARE(db.select("select count(*) from TMECHANISM where ID = 5").at(0).at(0).toInt(), 0);
+            } else {
+                QCOMPARE(storedName(), typed);
+            }
+            return;
+        }
+        try {
+            run();
+            QFAIL("the refused row was dropped");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("Name refused")), qPrintable(e.message()));
+        }
+        // Nothing else happened: the row is still being edited with the typed
+        // value, the table is open with its rows and filter.
+        QVERIFY(t.isActive());
+        QCOMPARE(t.state(), DatasetState::Edit);
+        QCOMPARE(m_dm->MechanismTID->asInteger(), 5);
+        QCOMPARE(m_dm->MechanismTName->asString().trimmed(), typed);
+        QCOMPARE(t.filter(), QString());
+        QCOMPARE(storedName(), QStringLiteral("Механизм 5"));
     }
 
     void newRowWithoutIdIsRefused()
@@ -454,7 +549,7 @@ private Q_SLOTS:
         QCOMPARE(a.fieldByName(QStringLiteral("LOGIN")).asString().trimmed(), QStringLiteral("Администратор"));
     }
 
-    void failedCommitAtTheEndIsShown()
+    void refusedCommitLeavesTheRowAndTheTransactionClean()
     {
         TestDatabase db(rowsDatabase());
         db.execute("create exception E_NO_COMMIT 'Commit refused'");
@@ -462,10 +557,46 @@ private Q_SLOTS:
                    "if (exists(select 1 from TMECHANISM where NAME = 'no commit')) then exception E_NO_COMMIT; end");
         cleanup();
         startModule(db);
-        m_dm->MechanismT->open();
-        m_dm->MechanismT->edit();
+        Table& t = *m_dm->MechanismT;
+        t.open();
+        t.edit();
         m_dm->MechanismTName->setAsString(QStringLiteral("no commit"));
-        m_dm->MechanismT->post();
+        try {
+            t.post();
+            QFAIL("a refused commit was taken for a post");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("Commit refused")), qPrintable(e.message()));
+        }
+        // The row stays as the user left it; nothing reached the database.
+        QCOMPARE(t.state(), DatasetState::Edit);
+        QCOMPARE(m_dm->MechanismTName->asString().trimmed(), QStringLiteral("no commit"));
+        QCOMPARE(db.select("select NAME from TMECHANISM where ID = 1").at(0).at(0).toString().trimmed(),
+                 QStringLiteral("Механизм 1"));
+        // Nothing of the refused change stays in the transaction either: the
+        // next change commits.
+        t.cancel();
+        t.next();
+        t.edit();
+        m_dm->MechanismTName->setAsString(QStringLiteral("fine"));
+        t.post();
+        QCOMPARE(db.select("select NAME from TMECHANISM where ID = 2").at(0).at(0).toString().trimmed(),
+                 QStringLiteral("fine"));
+        QCOMPARE(db.select("select NAME from TMECHANISM where ID = 1").at(0).at(0).toString().trimmed(),
+                 QStringLiteral("Механизм 1"));
+    }
+
+    void failedCommitAtTheEndIsShown()
+    {
+        TestDatabase db(rowsDatabase());
+        db.execute("create exception E_NO_COMMIT 'Commit refused'");
+        db.execute(
+            "create trigger REFUSE_COMMIT on transaction commit as begin "
+            "if (rdb$get_context('USER_TRANSACTION', 'REFUSE') = '1') then exception E_NO_COMMIT; end");
+        cleanup();
+        startModule(db);
+        m_dm->MechanismT->open();
+        selectRows(*m_dm->TarvelaDB, m_dm->TarvelaTr->handle(),
+                   "select rdb$set_context('USER_TRANSACTION', 'REFUSE', '1') from RDB$DATABASE");
         ModalWatcher watcher;
         watcher.then(ModalWatcher::press(QMessageBox::Ok));
         m_dm.reset(); // the commit fails: rolled back, and said so
@@ -473,40 +604,42 @@ private Q_SLOTS:
         QCOMPARE(watcher.seen().at(0).title, QStringLiteral("Zorv - \"Tarvela\""));
         QVERIFY2(watcher.seen().at(0).text.contains(QStringLiteral("Commit refused")),
                  qPrintable(watcher.seen().at(0).text));
-        QCOMPARE(db.select("select NAME from TMECHANISM where ID = 1").at(0).at(0).toString().trimmed(),
-                 QStringLiteral("Механизм 1"));
     }
 
-    void changesAreCommittedOnlyAtANormalEnd_data()
+    void postedChangesSurviveTheEnd_data()
     {
-        QTest::addColumn<bool>("killed");
-        QTest::newRow("normal end") << false;
-        QTest::newRow("killed") << true;
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("normal end") << QStringLiteral("end") << QStringLiteral("Насос");
+        QTest::newRow("killed after the post") << QStringLiteral("kill") << QStringLiteral("Насос");
+        QTest::newRow("killed while typed, not posted")
+            << QStringLiteral("typed") << QStringLiteral("Механизм 7");
     }
 
-    void changesAreCommittedOnlyAtANormalEnd()
+    void postedChangesSurviveTheEnd()
     {
-        QFETCH(bool, killed);
+        QFETCH(QString, end);
+        QFETCH(QString, stored);
         TestDatabase db(rowsDatabase());
         QProcess child;
         child.setWorkingDirectory(m_work->path());
         db.writeConnectionSettings(m_work->path());
         child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--rename"), QStringLiteral("7"), QStringLiteral("Насос"),
-                     killed ? QStringLiteral("kill") : QStringLiteral("end")});
+                    {QStringLiteral("--rename"), QStringLiteral("7"), QStringLiteral("Насос"), end});
         QVERIFY(child.waitForFinished(60000));
-        if (killed)
-            QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-        else
+        if (end == QStringLiteral("end"))
             QCOMPARE(child.exitCode(), 0);
+        else
+            QCOMPARE(child.exitStatus(), QProcess::CrashExit);
         const QString name = db.select("select NAME from TMECHANISM where ID = 7").at(0).at(0).toString().trimmed();
-        QCOMPARE(name, killed ? QStringLiteral("Механизм 7") : QStringLiteral("Насос"));
+        QCOMPARE(name, stored);
     }
 };
 
 // A second process for the commit test: renames a mechanism through the data
-// module of its working folder, then ends normally or is killed.
-static int renameAndEnd(int id, const QString& name, bool kill)
+// module of its working folder, then ends normally ("end") or is killed after
+// the post ("kill") or before it ("typed").
+static int renameAndEnd(int id, const QString& name, const QString& end)
 {
     FbClient::load();
     {
@@ -516,8 +649,10 @@ static int renameAndEnd(int id, const QString& name, bool kill)
             dm.MechanismT->next();
         dm.MechanismT->edit();
         dm.MechanismTName->setAsString(name);
+        if (end == QStringLiteral("typed"))
+            std::raise(SIGKILL);
         dm.MechanismT->post();
-        if (kill)
+        if (end == QStringLiteral("kill"))
             std::raise(SIGKILL);
     }
     FbClient::get().shutdown();
@@ -529,7 +664,7 @@ int main(int argc, char** argv)
     if (argc == 5 && qstrcmp(argv[1], "--rename") == 0) {
         TApplication app(argc, argv);
         const QStringList args = QCoreApplication::arguments();
-        return renameAndEnd(args[2].toInt(), args[3], args[4] == QStringLiteral("kill"));
+        return renameAndEnd(args[2].toInt(), args[3], args[4]);
     }
     return testmain::run<TestData>(argc, argv, true);
 }
