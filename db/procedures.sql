@@ -286,3 +286,139 @@ end^
 SET TERM ; ^
 
 commit;
+
+/*
+  Where a mechanism is used, read upwards through TCOMPOSITION (its index on
+  CONSTITUENT_ID serves every look-up). The conventions are those above: a
+  null mechanism identifier gives no rows, a cycle or a nesting deeper than
+  the server allows gives E_STRUCTURE_TOO_DEEP, a quantity that leaves the
+  32-bit range a numeric overflow.
+*/
+
+SET TERM ^ ;
+
+/*
+  The mechanisms that contain the requested one, as a tree of paths upwards
+  in depth-first pre-order: the mechanisms that contain it directly, in
+  ascending identifier order, each followed at once by the tree of those
+  that contain it, and so on up to mechanisms that nothing contains.
+  PARENT_ID is the mechanism below, whose user the row is; the requested
+  mechanism itself is not among the rows. Multiply is the quantity of the
+  requested mechanism (null counts as 1). IsFollowMultiply F gives each row
+  the quantity of the mechanism below in one of it; any other value, null
+  included, the quantity of the requested mechanism in one of it along the
+  path (the product of the quantities). A quantity out of range is first
+  checked for a cycle above the row, so that a cycle is reported as one
+  whatever its quantities.
+*/
+create procedure GetUsage_AsTree (
+  Mechanism_ID integer,
+  Multiply integer,
+  IsFollowMultiply char(1))
+returns (
+  ID integer,
+  CLASS char(20),
+  NAME char(80),
+  QUANTITY integer,
+  PARENT_ID integer)
+as
+declare variable Relative smallint;
+declare variable UserID integer;
+declare variable UserClass char(20);
+declare variable UserName char(80);
+declare variable Own integer;
+declare variable Total bigint;
+declare variable Above integer;
+begin
+  if (Mechanism_ID is null) then
+    exit;
+  Multiply = coalesce(Multiply, 1);
+  Relative = iif(IsFollowMultiply is not distinct from 'F', 1, 0);
+  for select c.MECHANISM_ID, m.CLASS, m.NAME, c.QUANTITY
+      from TCOMPOSITION c
+      join TMECHANISM m on m.ID = c.MECHANISM_ID
+      where c.CONSTITUENT_ID = :Mechanism_ID
+      order by c.MECHANISM_ID
+      into :UserID, :UserClass, :UserName, :Own
+  do
+  begin
+    if (Relative = 1) then
+      Total = Own;
+    else
+      Total = cast(Multiply as bigint) * Own;
+    if (Total > 2147483647) then
+    begin
+      /* Paths above the row without end: a cycle, not an overflow. */
+      select count(*)
+      from (with recursive Users (ID) as (
+              select k.MECHANISM_ID from TCOMPOSITION k where k.CONSTITUENT_ID = :UserID
+              union all
+              select k.MECHANISM_ID from Users u join TCOMPOSITION k on k.CONSTITUENT_ID = u.ID)
+            select ID from Users)
+      into :Above;
+    end
+    ID = UserID;
+    CLASS = UserClass;
+    NAME = UserName;
+    QUANTITY = Total;
+    PARENT_ID = Mechanism_ID;
+    suspend;
+    if (exists (select 1 from TCOMPOSITION k where k.CONSTITUENT_ID = :UserID)) then
+    begin
+      for select ID, CLASS, NAME, QUANTITY, PARENT_ID
+          from GetUsage_AsTree(:UserID, :Total, :IsFollowMultiply)
+          into :ID, :CLASS, :NAME, :QUANTITY, :PARENT_ID
+      do
+        suspend;
+      when gdscode req_max_clones_exceeded, exception E_STRUCTURE_TOO_DEEP do
+        exception E_STRUCTURE_TOO_DEEP;
+    end
+  end
+  when gdscode req_max_clones_exceeded do
+    exception E_STRUCTURE_TOO_DEEP;
+end^
+
+/*
+  The mechanisms that nothing contains and that contain the requested one at
+  some depth, in ascending identifier order, each with the total quantity of
+  the requested mechanism in one of it: the sum over all paths down to it of
+  the product of the quantities along the path, as the full composition
+  counts it. The requested mechanism itself is not among the rows. The
+  recursive query yields one row per path; a product beyond the 32-bit range
+  is held at the first value beyond it, so that it cannot overflow before a
+  cycle reaches the recursion limit, and the total then fails as too large.
+*/
+create procedure GetUsage_AsTotals (
+  Mechanism_ID integer)
+returns (
+  ID integer,
+  CLASS char(20),
+  NAME char(80),
+  QUANTITY integer)
+as
+begin
+  if (Mechanism_ID is null) then
+    exit;
+  for with recursive Paths (ID, QUANTITY) as (
+        select c.MECHANISM_ID, cast(c.QUANTITY as bigint)
+        from TCOMPOSITION c
+        where c.CONSTITUENT_ID = :Mechanism_ID
+        union all
+        select c.MECHANISM_ID, minvalue(p.QUANTITY * c.QUANTITY, 2147483648)
+        from Paths p
+        join TCOMPOSITION c on c.CONSTITUENT_ID = p.ID)
+      select t.ID, m.CLASS, m.NAME, t.TOTAL
+      from (select ID, sum(QUANTITY) as TOTAL from Paths group by ID) t
+      join TMECHANISM m on m.ID = t.ID
+      where not exists (select 1 from TCOMPOSITION k where k.CONSTITUENT_ID = t.ID)
+      order by t.ID
+      into :ID, :CLASS, :NAME, :QUANTITY
+  do
+    suspend;
+  when gdscode req_max_clones_exceeded do
+    exception E_STRUCTURE_TOO_DEEP;
+end^
+
+SET TERM ; ^
+
+commit;

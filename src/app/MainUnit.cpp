@@ -15,6 +15,7 @@
 #include "settings/SettingsFile.h"
 #include "stats/StatUnit.h"
 #include "tips/TipUnit.h"
+#include "usage/UsageCommands.h"
 
 #include <QComboBox>
 #include <QScopeGuard>
@@ -224,6 +225,7 @@ void TMainForm::setUnits(const Units& units)
         structureTree = new StructureTreePage(StructureSG, *m_units.mainDM, this);
         placeStructureTree(structureTree->StructureTV);
         mechanismFind = new MechanismFind(*mechanismList, *m_units.mainDM, this);
+        installUsageCommands(this, *mechanismList, *structureTree, *m_units.mainDM);
     }
 }
 

@@ -1,0 +1,124 @@
+#include "usage/CompareUnit.h"
+
+#include "core/ErrorDisplay.h"
+#include "core/WaitCursor.h"
+#include "usage/Compare.h"
+#include "usage/UsageModels.h"
+#include "usage/UsageReading.h"
+#include "usage/UsageUnit.h"
+#include "usage/UsageViews.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tarvela {
+
+TCompareForm::TCompareForm(Connection& connection, QWidget* parent)
+    : ToolWindow(parent), m_connection(connection)
+{
+    setObjectName(u"CompareForm"_s);
+    setWindowTitle(u"Сравнение составов"_s);
+    resize(660, 470);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
+
+    auto* head = new QGridLayout;
+    head->setHorizontalSpacing(6);
+    head->setVerticalSpacing(3);
+    FirstCaptionL = new QLabel(u"Первый:"_s, this);
+    FirstL = new QLabel(this);
+    FirstL->setObjectName(u"FirstL"_s);
+    FirstL->setTextFormat(Qt::PlainText);
+    FirstL->setAccessibleName(u"Первый механизм"_s);
+    SecondCaptionL = new QLabel(u"Второй:"_s, this);
+    SecondL = new QLabel(this);
+    SecondL->setObjectName(u"SecondL"_s);
+    SecondL->setTextFormat(Qt::PlainText);
+    SecondL->setAccessibleName(u"Второй механизм"_s);
+    ChooseB = new QPushButton(u"&Сравнить с..."_s, this);
+    ChooseB->setObjectName(u"ChooseB"_s);
+    ChooseB->setAccessibleName(u"Сравнить с другим механизмом"_s);
+    ChooseB->setAutoDefault(false);
+    head->addWidget(FirstCaptionL, 0, 0);
+    head->addWidget(FirstL, 0, 1);
+    head->addWidget(SecondCaptionL, 1, 0);
+    head->addWidget(SecondL, 1, 1);
+    head->addWidget(ChooseB, 1, 2);
+    head->setColumnStretch(1, 1);
+    layout->addLayout(head);
+
+    auto* options = new QHBoxLayout;
+    ModeL = new QLabel(u"&Режим:"_s, this);
+    ModeCB = new QComboBox(this);
+    ModeCB->setObjectName(u"ModeCB"_s);
+    ModeCB->addItems({u"До материалов"_s, u"До деталей"_s});
+    ModeCB->setAccessibleName(u"Режим"_s);
+    ModeL->setBuddy(ModeCB);
+    OnlyDiffCB = new QCheckBox(u"&Только различия"_s, this);
+    OnlyDiffCB->setObjectName(u"OnlyDiffCB"_s);
+    OnlyDiffCB->setAccessibleName(u"Только различия"_s);
+    options->addWidget(ModeL);
+    options->addWidget(ModeCB);
+    options->addSpacing(12);
+    options->addWidget(OnlyDiffCB);
+    options->addStretch(1);
+    layout->addLayout(options);
+
+    Model = new CompareModel(this);
+    CompareSG = makeTable(Model, {40, 58, 0, 64, 64, 58, 125}, CompareModel::NameColumn, this);
+    CompareSG->setObjectName(u"CompareSG"_s);
+    CompareSG->setAccessibleName(u"Сравнение составов"_s);
+    CompareSG->setAccessibleDescription(
+        u"Составляющие обоих механизмов: количество в первом и во втором, разница и изменение"_s);
+    layout->addWidget(CompareSG, 1);
+
+    addClosingRow(layout);
+
+    setTabOrder(ChooseB, ModeCB);
+    setTabOrder(ModeCB, OnlyDiffCB);
+    setTabOrder(OnlyDiffCB, CompareSG);
+    setTabOrder(CompareSG, CloseB);
+
+    connect(ChooseB, &QPushButton::clicked, this, &TCompareForm::chooseRequested);
+    connect(ModeCB, &QComboBox::activated, this, guard(this, &TCompareForm::RefreshCompare));
+    connect(OnlyDiffCB, &QCheckBox::toggled, this, [this](bool only) { Model->setOnlyDifferences(only); });
+}
+
+void TCompareForm::setMechanisms(const TData& first, const TData& second)
+{
+    m_first = first;
+    m_second = second;
+    FirstL->setText(mechanismCaption(first));
+    SecondL->setText(mechanismCaption(second));
+}
+
+bool TCompareForm::tillMaterials() const
+{
+    return ModeCB->currentIndex() != 1;
+}
+
+void TCompareForm::RefreshCompare()
+{
+    Model->setRows({});
+    SummaryL->clear();
+    if (!m_first || !m_second)
+        return;
+    WaitCursor wait;
+    const QList<TData> first = readFullComposition(m_connection, m_first->ID, tillMaterials());
+    const QList<TData> second = readFullComposition(m_connection, m_second->ID, tillMaterials());
+    QList<CompareRow> rows = compareCompositions(first, second);
+    SummaryL->setText(summaryText(summarize(rows)));
+    Model->setRows(std::move(rows));
+}
+
+} // namespace tarvela

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "browser/StructureTree.h"
+#include "usage/UsageViews.h"
+
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace tarvela {
+
+class CompareModel;
+class Connection;
+
+// The compare window ("Сравнение составов"), not modal: the full compositions
+// of two mechanisms side by side, down to materials or down to parts, with
+// the change of every constituent, the filter "Только различия" and the
+// summary line.
+class TCompareForm : public ToolWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TCompareForm(Connection& connection, QWidget* parent = nullptr);
+
+    QLabel* FirstCaptionL;
+    QLabel* FirstL;
+    QLabel* SecondCaptionL;
+    QLabel* SecondL;
+    QPushButton* ChooseB;
+    QLabel* ModeL;
+    QComboBox* ModeCB;
+    QCheckBox* OnlyDiffCB;
+    QTableView* CompareSG;
+    CompareModel* Model;
+
+    // The two mechanisms to compare; the views are read at the next refresh.
+    void setMechanisms(const TData& first, const TData& second);
+    const std::optional<TData>& first() const { return m_first; }
+    const std::optional<TData>& second() const { return m_second; }
+    bool tillMaterials() const;
+
+    // Reads both compositions anew and compares them. Throws DatabaseError;
+    // the table is then left empty.
+    void RefreshCompare();
+
+Q_SIGNALS:
+    // ChooseB: the user asks to compare the first mechanism with another one.
+    void chooseRequested();
+
+private:
+    Connection& m_connection;
+    std::optional<TData> m_first;
+    std::optional<TData> m_second;
+};
+
+} // namespace tarvela

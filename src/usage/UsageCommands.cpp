@@ -1,0 +1,105 @@
+#include "usage/UsageCommands.h"
+
+#include "browser/DBGrid.h"
+#include "browser/MechanismList.h"
+#include "core/ErrorDisplay.h"
+#include "data/DataUnit.h"
+#include "search/MechanismPicker.h"
+#include "usage/CompareUnit.h"
+#include "usage/UsageUnit.h"
+
+#include <QAction>
+#include <QMenu>
+
+using namespace Qt::StringLiterals;
+
+namespace tarvela {
+
+UsageCommands::UsageCommands(QWidget* mainWindow, MechanismList& list, StructureTreePage& structureTree,
+                             TMainDM& dm)
+    : QObject(mainWindow), m_dm(&dm)
+{
+    setObjectName(u"UsageCommands"_s);
+    UsageForm = new TUsageForm(dm, structureTree, mainWindow);
+    CompareForm = new TCompareForm(*dm.TarvelaDB, mainWindow);
+
+    N_UsageMI = list.MechPM->addSeparator();
+    UsageMI = list.MechPM->addAction(u"Применяемость"_s);
+    UsageMI->setObjectName(u"UsageMI"_s);
+    UsageMI->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    CompareMI = list.MechPM->addAction(u"Сравнить с..."_s);
+    CompareMI->setObjectName(u"CompareMI"_s);
+    CompareMI->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    for (QAction* action : {UsageMI, CompareMI}) {
+        // The keys work wherever the focus is in the main window.
+        action->setShortcutContext(Qt::WindowShortcut);
+        mainWindow->addAction(action);
+    }
+    connect(UsageMI, &QAction::triggered, this, guard(this, &UsageCommands::UsageMIClick));
+    connect(CompareMI, &QAction::triggered, this, guard(this, &UsageCommands::CompareMIClick));
+    connect(CompareForm, &TCompareForm::chooseRequested, this, [this] {
+        runGuarded([this] {
+            if (const std::optional<TData> second = chooseSecond(CompareForm); second && CompareForm->first())
+                compare(*CompareForm->first(), *second);
+        });
+    });
+    connect(dm.MechanismDSrc.get(), &DataSource::dataEvent, this, &UsageCommands::updateCommands);
+    updateCommands();
+}
+
+void UsageCommands::updateCommands()
+{
+    const bool current = m_dm && currentMechanism(*m_dm).has_value();
+    UsageMI->setEnabled(current);
+    CompareMI->setEnabled(current);
+}
+
+void UsageCommands::UsageMIClick()
+{
+    if (!m_dm || !currentMechanism(*m_dm))
+        return;
+    UsageForm->show();
+    UsageForm->raise();
+    UsageForm->activateWindow();
+    UsageForm->RefreshUsage();
+}
+
+void UsageCommands::CompareMIClick()
+{
+    const std::optional<TData> first = m_dm ? currentMechanism(*m_dm) : std::nullopt;
+    if (!first)
+        return;
+    auto* mainWindow = static_cast<QWidget*>(parent());
+    if (const std::optional<TData> second = chooseSecond(mainWindow))
+        compare(*first, *second);
+}
+
+std::optional<TData> UsageCommands::chooseSecond(QWidget* over)
+{
+    if (!m_dm)
+        return std::nullopt;
+    MechanismPicker picker(*m_dm->TarvelaDB, u"Сравнить с..."_s, over);
+    if (picker.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const std::optional<MechanismMatch> chosen = picker.chosen();
+    if (!chosen)
+        return std::nullopt;
+    return TData{chosen->id, chosen->className, chosen->name, 1};
+}
+
+void UsageCommands::compare(const TData& first, const TData& second)
+{
+    CompareForm->setMechanisms(first, second);
+    CompareForm->show();
+    CompareForm->raise();
+    CompareForm->activateWindow();
+    CompareForm->RefreshCompare();
+}
+
+UsageCommands* installUsageCommands(QWidget* mainWindow, MechanismList& list,
+                                    StructureTreePage& structureTree, TMainDM& dm)
+{
+    return new UsageCommands(mainWindow, list, structureTree, dm);
+}
+
+} // namespace tarvela

@@ -1,0 +1,93 @@
+#include "usage/UsageReading.h"
+
+#include "browser/StructureTreePage.h"
+#include "core/Codec.h"
+#include "data/Connection.h"
+#include "data/Query.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tarvela {
+
+QString whereUsedTreeSql()
+{
+    return u"select * from GetUsage_AsTree(:Mechanism_ID, :Multiply, :IsFollowMultiply)"_s;
+}
+
+QString whereUsedTotalsSql()
+{
+    return u"select * from GetUsage_AsTotals(:Mechanism_ID)"_s;
+}
+
+QString fullCompositionSql()
+{
+    return u"select * from GetStructure_AsFull_TG(:ID, :IsTillMaterials)"_s;
+}
+
+StructureTree readWhereUsedTree(Connection& connection, qint32 id, bool absolute)
+{
+    Query query(u"UsageTreeQ"_s, connection);
+    query.addSql(whereUsedTreeSql());
+    query.param(0).setAsInteger(id);
+    query.param(1).setAsInteger(1);
+    query.param(2).setAsString(absolute ? u"T"_s : u"F"_s);
+    query.open();
+    query.first();
+    StructureTree tree;
+    QueryTreeRows rows(query);
+    // The rows of the mechanism's own users carry it as parent: they become
+    // the top-level nodes.
+    AddTreeChildren(tree, -1, id, rows);
+    tree.finish();
+    return tree;
+}
+
+QList<TData> readWhereUsedTotals(Connection& connection, qint32 id)
+{
+    Query query(u"UsageTotalsQ"_s, connection);
+    query.addSql(whereUsedTotalsSql());
+    query.param(0).setAsInteger(id);
+    query.open();
+    return readRecords(query);
+}
+
+QList<TData> readFullComposition(Connection& connection, qint32 id, bool tillMaterials)
+{
+    Query query(u"CompareQ"_s, connection);
+    query.addSql(fullCompositionSql());
+    query.param(0).setAsInteger(id);
+    query.param(1).setAsString(tillMaterials ? u"T"_s : u"F"_s);
+    query.open();
+    return readRecords(query);
+}
+
+QList<TData> readRecords(Dataset& dataset)
+{
+    dataset.field(3); // the four columns must be there
+    const MessageLayout& layout = dataset.layout();
+    // The few class words are decoded once.
+    QList<std::pair<QByteArray, QString>> classes;
+    auto classWord = [&](QByteArrayView bytes) {
+        for (const auto& [raw, text] : std::as_const(classes))
+            if (raw == bytes)
+                return text;
+        QString text = cp1251::decode(bytes).trimmed();
+        classes.append({bytes.toByteArray(), text});
+        return text;
+    };
+    QList<TData> records;
+    for (; !dataset.eof(); dataset.next()) {
+        const char* row = dataset.rowBuffer(dataset.currentRow());
+        TData data;
+        data.ID = layout.isNull(row, 0) ? 0 : qint32(layout.readInteger(row, 0));
+        if (!layout.isNull(row, 1))
+            data.Class = classWord(layout.readBytes(row, 1));
+        if (!layout.isNull(row, 2))
+            data.Name = cp1251::decode(layout.readBytes(row, 2)).trimmed();
+        data.Quantity = layout.isNull(row, 3) ? 0 : qint32(layout.readInteger(row, 3));
+        records.append(std::move(data));
+    }
+    return records;
+}
+
+} // namespace tarvela

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "browser/StructureTree.h"
+
+#include <QList>
+#include <QString>
+
+namespace tarvela {
+
+class Connection;
+class Dataset;
+
+// The statements of the where-used views and of the compare. Each runs in the
+// connection's one transaction.
+QString whereUsedTreeSql();
+QString whereUsedTotalsSql();
+QString fullCompositionSql();
+
+// The where-used tree of a mechanism in one forward pass: the mechanisms that
+// contain it directly are the top-level nodes, each with the mechanisms that
+// contain it below it, up to those that nothing contains. Quantities are
+// those of the mechanism in each node along the path (absolute) or of the
+// node below in it (relative). The tree is finished.
+StructureTree readWhereUsedTree(Connection& connection, qint32 id, bool absolute);
+
+// The mechanisms that nothing contains and that contain the mechanism, each
+// with the total quantity of it in one of them, in identifier order.
+QList<TData> readWhereUsedTotals(Connection& connection, qint32 id);
+
+// The full composition of a mechanism (every constituent once, with its total
+// quantity), down to materials or down to parts.
+QList<TData> readFullComposition(Connection& connection, qint32 id, bool tillMaterials);
+
+// Columns 0 to 3 of every row of an open dataset as records: identifier,
+// class and name trimmed, quantity. Reads the rows that are left, in order.
+QList<TData> readRecords(Dataset& dataset);
+
+} // namespace tarvela

@@ -1,0 +1,157 @@
+#include "usage/UsageUnit.h"
+
+#include "browser/StructureTreeModel.h"
+#include "browser/StructureTreePage.h"
+#include "core/ErrorDisplay.h"
+#include "core/WaitCursor.h"
+#include "data/DataUnit.h"
+#include "usage/UsageModels.h"
+#include "usage/UsageReading.h"
+#include "usage/UsageViews.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tarvela {
+
+std::optional<TData> currentMechanism(const TMainDM& dm)
+{
+    const Table& mechanisms = *dm.MechanismT;
+    if (!mechanisms.isActive() || !mechanisms.hasCurrentRow() || dm.MechanismTID->isNull())
+        return std::nullopt;
+    return TData{dm.MechanismTID->asInteger(), dm.MechanismTClass->asString().trimmed(),
+                 dm.MechanismTName->asString().trimmed(), 1};
+}
+
+QString mechanismCaption(const TData& mechanism)
+{
+    return FormatNodeCaption(mechanism, {true, true, true, false});
+}
+
+QString usageSummaryText(int directUses, int topLevel)
+{
+    if (directUses == 0)
+        return u"Не применяется ни в одном механизме"_s;
+    return u"Прямых применений: %1, механизмов верхнего уровня: %2"_s.arg(directUses).arg(topLevel);
+}
+
+TUsageForm::TUsageForm(TMainDM& dm, StructureTreePage& structureTree, QWidget* parent)
+    : ToolWindow(parent), m_dm(&dm), m_structureTree(structureTree)
+{
+    setObjectName(u"UsageForm"_s);
+    setWindowTitle(u"Применяемость"_s);
+    resize(480, 480);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
+
+    MechanismL = new QLabel(this);
+    MechanismL->setObjectName(u"MechanismL"_s);
+    MechanismL->setTextFormat(Qt::PlainText);
+    layout->addWidget(MechanismL);
+
+    UsageL = new QLabel(u"&Где применяется:"_s, this);
+    layout->addWidget(UsageL);
+    UsageTV = new QTreeView(this);
+    UsageTV->setObjectName(u"UsageTV"_s);
+    UsageTV->setAccessibleName(u"Где применяется"_s);
+    UsageTV->setAccessibleDescription(
+        u"Механизмы, в которые входит выбранный, и те, в которые входят они, до механизмов верхнего уровня"_s);
+    UsageModel = new StructureTreeModel(this);
+    UsageTV->setModel(UsageModel);
+    UsageTV->setHeaderHidden(true);
+    // Long captions widen the column and bring a horizontal scroll bar.
+    UsageTV->header()->setStretchLastSection(false);
+    UsageTV->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    UsageTV->setIndentation(19);
+    UsageTV->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    UsageTV->setUniformRowHeights(true);
+    UsageTV->setSelectionMode(QAbstractItemView::SingleSelection);
+    UsageL->setBuddy(UsageTV);
+    layout->addWidget(UsageTV, 3);
+
+    TotalsL = new QLabel(u"&Итого в механизмах верхнего уровня:"_s, this);
+    layout->addWidget(TotalsL);
+    TotalsModel = new RecordTableModel(this);
+    TotalsSG = makeTable(TotalsModel, {40, 58, 0, 56}, 2, this);
+    TotalsSG->setObjectName(u"TotalsSG"_s);
+    TotalsSG->setAccessibleName(u"Итого в механизмах верхнего уровня"_s);
+    TotalsSG->setAccessibleDescription(
+        u"Механизмы, которые никуда не входят, с общим количеством выбранного механизма в каждом"_s);
+    TotalsL->setBuddy(TotalsSG);
+    layout->addWidget(TotalsSG, 2);
+
+    addClosingRow(layout);
+
+    setTabOrder(UsageTV, TotalsSG);
+    setTabOrder(TotalsSG, CloseB);
+
+    m_follow = new QTimer(this);
+    m_follow->setSingleShot(true);
+    m_follow->setInterval(0);
+    connect(m_follow, &QTimer::timeout, this, [this] { runGuarded([this] { RefreshUsage(); }); });
+    connect(dm.MechanismDSrc.get(), &DataSource::dataEvent, this, [this](DataEvent event) {
+        if (event != DataEvent::FieldChanged)
+            followList();
+    });
+    for (QAction* option : {structureTree.Tree_ShowIDMI, structureTree.Tree_ShowClassMI,
+                            structureTree.Tree_ShowNameMI, structureTree.Tree_ShowQuantityMI,
+                            structureTree.Tree_QuantityAbsoluteMI, structureTree.Tree_QuantityRelativeMI})
+        connect(option, &QAction::toggled, this, &TUsageForm::followList);
+    clearViews(QString());
+}
+
+TUsageForm::~TUsageForm() = default;
+
+void TUsageForm::followList()
+{
+    if (isVisible())
+        m_follow->start();
+}
+
+void TUsageForm::clearViews(const QString& caption)
+{
+    MechanismL->setText(caption);
+    UsageModel->clear();
+    TotalsModel->setRecords({});
+    SummaryL->clear();
+}
+
+void TUsageForm::RefreshUsage()
+{
+    m_follow->stop();
+    ++m_refreshes;
+    m_shown.reset();
+    if (!m_dm)
+        return;
+    WaitCursor wait;
+    const std::optional<TData> mechanism = currentMechanism(*m_dm);
+    if (!mechanism) {
+        clearViews(u"Механизм не выбран"_s);
+        return;
+    }
+    clearViews(u"Механизм: "_s + mechanismCaption(*mechanism));
+    // Absolute unless the structure tree asks for relative quantities.
+    const bool absolute = !m_structureTree.Tree_QuantityRelativeMI->isChecked();
+    Connection& connection = *m_dm->TarvelaDB;
+    StructureTree tree = readWhereUsedTree(connection, mechanism->ID, absolute);
+    QList<TData> totals = readWhereUsedTotals(connection, mechanism->ID);
+    const int directUses = tree.topLevelCount();
+    UsageModel->setTree(std::move(tree), m_structureTree.captionFields());
+    UsageTV->expandAll();
+    const int topLevel = int(totals.size());
+    TotalsModel->setRecords(std::move(totals));
+    SummaryL->setText(usageSummaryText(directUses, topLevel));
+    m_shown = mechanism;
+}
+
+} // namespace tarvela

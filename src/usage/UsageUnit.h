@@ -1,0 +1,75 @@
+#pragma once
+
+#include "browser/StructureTree.h"
+#include "usage/UsageViews.h"
+
+#include <QPointer>
+
+#include <optional>
+
+class QLabel;
+class QTableView;
+class QTimer;
+class QTreeView;
+
+namespace tarvela {
+
+class RecordTableModel;
+class StructureTreeModel;
+class StructureTreePage;
+class TMainDM;
+
+// The current mechanism of the list: none while the list is closed or empty,
+// or while its current row is a new one without an identifier. Class and
+// name trimmed, quantity 1.
+std::optional<TData> currentMechanism(const TMainDM& dm);
+
+// "12 - [Деталь] Винт", the mechanism as the windows name it.
+QString mechanismCaption(const TData& mechanism);
+
+// The line under the where-used views.
+QString usageSummaryText(int directUses, int topLevel);
+
+// The where-used window ("Применяемость"), not modal: for the current
+// mechanism of the list, the tree of the mechanisms that contain it, up to
+// those that nothing contains, and the table of those top-level mechanisms
+// with the total quantity of it in one of each. While it is shown it follows
+// the current row of the list, and the tree's caption and quantity options of
+// the structure tree.
+class TUsageForm : public ToolWindow
+{
+    Q_OBJECT
+
+public:
+    TUsageForm(TMainDM& dm, StructureTreePage& structureTree, QWidget* parent = nullptr);
+    ~TUsageForm() override;
+
+    QLabel* MechanismL;
+    QLabel* UsageL;
+    QTreeView* UsageTV;
+    StructureTreeModel* UsageModel;
+    QLabel* TotalsL;
+    QTableView* TotalsSG;
+    RecordTableModel* TotalsModel;
+
+    // Reads both views anew for the current mechanism. Throws DatabaseError;
+    // the views are then left empty.
+    void RefreshUsage();
+    // The mechanism the views were last read for.
+    const std::optional<TData>& shownMechanism() const { return m_shown; }
+    int refreshCount() const { return m_refreshes; }
+
+private:
+    // Refreshes once the event that asked for it is over, so that the several
+    // reports of one change of the list cost one refresh.
+    void followList();
+    void clearViews(const QString& caption);
+
+    QPointer<TMainDM> m_dm;
+    StructureTreePage& m_structureTree;
+    QTimer* m_follow;
+    std::optional<TData> m_shown;
+    int m_refreshes = 0;
+};
+
+} // namespace tarvela

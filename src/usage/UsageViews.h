@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class QAbstractItemModel;
+class QBoxLayout;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace tarvela {
+
+// A window of its own over the main window, not modal: centred on the desktop
+// when it first shows, closed by Escape or by its button "Закрыть", which
+// shares the last row with a summary line.
+class ToolWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ToolWindow(QWidget* parent = nullptr);
+
+    QLabel* SummaryL = nullptr;
+    QPushButton* CloseB = nullptr;
+
+protected:
+    // Adds the row of the summary line and the button to the window's layout.
+    void addClosingRow(QBoxLayout* layout);
+
+    void setVisible(bool visible) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool m_placed = false;
+};
+
+// A read-only table over a model, in the look of the program's grids: bold
+// titles, the given column widths except for one column that takes the room
+// left (the name), whole rows selected, Tab leaving the table.
+QTableView* makeTable(QAbstractItemModel* model, const QList<int>& widths, int stretchColumn,
+                      QWidget* parent);
+
+} // namespace tarvela

@@ -1,0 +1,686 @@
+// Where a mechanism is used and how two compositions differ: the two
+// procedures, the compare, their models and the two windows in the whole
+// program, on a small catalogue whose results are worked out by hand in
+// fixture.sql's comment and below.
+#include "app/Application.h"
+#include "app/MainUnit.h"
+#include "browser/DBGrid.h"
+#include "browser/MechanismList.h"
+#include "browser/StructureTreeModel.h"
+#include "browser/StructureTreePage.h"
+#include "core/Codec.h"
+#include "core/Error.h"
+#include "data/DataUnit.h"
+#include "search/MechanismPicker.h"
+#include "support/AppHarness.h"
+#include "support/TestDatabase.h"
+#include "usage/Compare.h"
+#include "usage/CompareUnit.h"
+#include "usage/UsageCommands.h"
+#include "usage/UsageModels.h"
+#include "usage/UsageReading.h"
+#include "usage/UsageUnit.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace tarvela;
+
+namespace {
+
+const QString cycleMessage = u"Состав механизма содержит цикл или слишком глубок"_s;
+
+QString cell(const QVariant& v)
+{
+    return v.isNull() ? u"null"_s : v.toString().trimmed();
+}
+
+// Rows of a selectable procedure, as "a|b|c" of the columns asked for.
+QStringList procedureRows(const TestDatabase& db, const QString& call, const QList<int>& columns)
+{
+    QStringList rows;
+    for (const QVariantList& row : db.select("select * from " + cp1251::encode(call))) {
+        QStringList values;
+        for (int c : columns)
+            values.append(cell(row.value(c)));
+        rows.append(values.join(u'|'));
+    }
+    return rows;
+}
+
+// The message of the error a call raises, empty when it succeeds.
+QString failureOf(const TestDatabase& db, const QString& call)
+{
+    try {
+        db.select("select * from " + cp1251::encode(call));
+    } catch (const Error& e) {
+        return e.message();
+    }
+    return {};
+}
+
+QStringList tableRows(const QAbstractItemModel& m)
+{
+    QStringList rows;
+    for (int r = 0; r < m.rowCount(); ++r) {
+        QStringList values;
+        for (int c = 0; c < m.columnCount(); ++c)
+            values.append(m.data(m.index(r, c)).toString());
+        rows.append(values.join(u'|'));
+    }
+    return rows;
+}
+
+void collect(const QAbstractItemModel& m, const QModelIndex& parent, int depth, QStringList& out)
+{
+    for (int r = 0; r < m.rowCount(parent); ++r) {
+        const QModelIndex i = m.index(r, 0, parent);
+        out.append(QString(depth * 2, u' ') + m.data(i).toString());
+        collect(m, i, depth + 1, out);
+    }
+}
+
+// A tree model as indented captions in pre-order.
+QStringList treeLines(const QAbstractItemModel& m)
+{
+    QStringList lines;
+    collect(m, {}, 0, lines);
+    return lines;
+}
+
+TData record(qint32 id, const QString& cls, const QString& name, qint32 quantity)
+{
+    return {id, cls, name, quantity};
+}
+
+// A connection of the program's kind (one transaction) to a test database.
+struct Session
+{
+    explicit Session(const TestDatabase& db)
+    {
+        connection.setDatabaseName(db.name());
+        connection.setUserName(db.user());
+        connection.setPassword(db.password());
+    }
+    Connection connection{u"UsageDB"_s};
+    Transaction transaction{u"UsageTr"_s, connection};
+};
+
+// The program logged in as the user (read only) on the fixture.
+struct Program
+{
+    explicit Program(const TestDatabase& db) : app(db)
+    {
+        app.show();
+        logins = app.login(1, u"user"_s);
+        commands = app.form().findChild<UsageCommands*>();
+        // The keys reach the main window once the boxes of the login are gone.
+        app.form().activateWindow();
+        if (!QTest::qWaitForWindowActive(&app.form()))
+            qWarning("main window not active");
+    }
+
+    // Makes a mechanism the current row of the list.
+    bool select(qint32 id)
+    {
+        DBGrid* grid = app.form().mechanismList->MechanismDBG;
+        QAbstractItemModel* m = grid->model();
+        while (m->canFetchMore({}))
+            m->fetchMore({});
+        for (int row = 0; row < m->rowCount(); ++row) {
+            if (m->data(m->index(row, 0)).toString().trimmed() == QString::number(id)) {
+                grid->setCurrentIndex(m->index(row, 0));
+                return app.dm().MechanismTID->asInteger() == id;
+            }
+        }
+        return false;
+    }
+
+    AppHarness app;
+    QStringList logins;
+    UsageCommands* commands = nullptr;
+};
+
+// Lets the windows catch up with the list (they refresh once the event is over).
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class TestUsage : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<TestDatabase> m_odd; // cycles and large quantities
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_db = std::make_unique<TestDatabase>(TestDatabase::catalogue() << u"tests/usage/fixture.sql"_s);
+        // 61 and 62 contain each other, with quantities that leave the 32-bit
+        // range long before the nesting limit; the part 63 is in 62. The part
+        // 71 is in 70 50,000 times and 70 in 72 50,000 times: no cycle.
+        m_odd = std::make_unique<TestDatabase>(TestDatabase::catalogue());
+        m_odd->execute(cp1251::encode(uR"(execute block as
+begin
+  insert into TMECHANISM (ID, CLASS, NAME) values (61, 'Узел', 'Кольцо А');
+  insert into TMECHANISM (ID, CLASS, NAME) values (62, 'Узел', 'Кольцо Б');
+  insert into TMECHANISM (ID, CLASS, NAME) values (63, 'Деталь', 'Звено');
+  insert into TMECHANISM (ID, CLASS, NAME) values (70, 'Узел', 'Узел большой');
+  insert into TMECHANISM (ID, CLASS, NAME) values (71, 'Деталь', 'Деталь мелкая');
+  insert into TMECHANISM (ID, CLASS, NAME) values (72, 'Модуль', 'Модуль большой');
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (61, 62, 1000);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (62, 61, 1000);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (62, 63, 7);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (70, 71, 50000);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (72, 70, 50000);
+end)"_s));
+    }
+    void cleanupTestCase()
+    {
+        m_odd.reset();
+        m_db.reset();
+    }
+
+    void whereUsedTree_data();
+    void whereUsedTree();
+    void whereUsedTotals_data();
+    void whereUsedTotals();
+    void totalsAgreeWithFullCompositions();
+    void cyclesAndOverflow_data();
+    void cyclesAndOverflow();
+
+    void compareRows_data();
+    void compareRows();
+    void compareOnTheServer_data();
+    void compareOnTheServer();
+    void compareModel();
+
+    void usageWindowFollowsTheList();
+    void usageWindowShowsServerError();
+    void compareWindow();
+    void commandsNeedCurrentMechanism();
+};
+
+// ---------------------------------------------------------------- procedures
+
+void TestUsage::whereUsedTree_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QStringList>("rows"); // ID|QUANTITY|PARENT_ID
+    // The screw: directly in the devices 1 and 3, in the assembly 20 (itself in
+    // the stand -7 and in the module 10) and in the assembly 21 (in the module 10);
+    // the module is in the three devices. Parents in ascending ID order.
+    QTest::newRow("absolute") << u"GetUsage_AsTree(30, 1, 'T')"_s
+                              << QStringList{u"1|4|30"_s,  u"3|5|30"_s,  u"20|2|30"_s, u"-7|2|20"_s,
+                                             u"10|6|20"_s, u"1|12|10"_s, u"2|6|10"_s,  u"3|12|10"_s,
+                                             u"21|5|30"_s, u"10|5|21"_s, u"1|10|10"_s, u"2|5|10"_s,
+                                             u"3|10|10"_s};
+    QTest::newRow("relative") << u"GetUsage_AsTree(30, 1, 'F')"_s
+                              << QStringList{u"1|4|30"_s,  u"3|5|30"_s,  u"20|2|30"_s, u"-7|1|20"_s,
+                                             u"10|3|20"_s, u"1|2|10"_s,  u"2|1|10"_s,  u"3|2|10"_s,
+                                             u"21|5|30"_s, u"10|1|21"_s, u"1|2|10"_s,  u"2|1|10"_s,
+                                             u"3|2|10"_s};
+    QTest::newRow("multiplied") << u"GetUsage_AsTree(21, 3, null)"_s
+                                << QStringList{u"10|3|21"_s, u"1|6|10"_s, u"2|3|10"_s, u"3|6|10"_s};
+    QTest::newRow("null multiplier") << u"GetUsage_AsTree(20, null, 'T')"_s
+                                     << QStringList{u"-7|1|20"_s, u"10|3|20"_s, u"1|6|10"_s, u"2|3|10"_s,
+                                                    u"3|6|10"_s};
+    QTest::newRow("used nowhere") << u"GetUsage_AsTree(50, 1, 'T')"_s << QStringList{};
+    QTest::newRow("a device") << u"GetUsage_AsTree(1, 1, 'T')"_s << QStringList{};
+    QTest::newRow("no such mechanism") << u"GetUsage_AsTree(999, 1, 'T')"_s << QStringList{};
+    QTest::newRow("null") << u"GetUsage_AsTree(null, 1, 'T')"_s << QStringList{};
+}
+
+void TestUsage::whereUsedTree()
+{
+    QFETCH(QString, call);
+    QFETCH(QStringList, rows);
+    QCOMPARE(procedureRows(*m_db, call, {0, 3, 4}), rows);
+}
+
+void TestUsage::whereUsedTotals_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QStringList>("rows"); // ID|CLASS|NAME|QUANTITY
+    // 1: 4 directly, 2*3*2 through 20, 2*1*5 through 21; 2: 1*3*2 + 1*1*5;
+    // 3: 5 + 2*3*2 + 2*1*5; the stand: 1*2.
+    QTest::newRow("screw") << u"GetUsage_AsTotals(30)"_s
+                           << QStringList{u"-7|Прибор|Стенд|2"_s, u"1|Прибор|Прибор А|26"_s,
+                                          u"2|Прибор|Прибор Б|11"_s, u"3|Прибор|Прибор А, вариант 2|27"_s};
+    // Steel: in the screw and in the case (3 in each, 2 in device 2 directly).
+    QTest::newRow("steel") << u"GetUsage_AsTotals(40)"_s
+                           << QStringList{u"-7|Прибор|Стенд|2"_s, u"1|Прибор|Прибор А|29"_s,
+                                          u"2|Прибор|Прибор Б|17"_s, u"3|Прибор|Прибор А, вариант 2|27"_s};
+    QTest::newRow("module") << u"GetUsage_AsTotals(10)"_s
+                            << QStringList{u"1|Прибор|Прибор А|2"_s, u"2|Прибор|Прибор Б|1"_s,
+                                           u"3|Прибор|Прибор А, вариант 2|2"_s};
+    QTest::newRow("used nowhere") << u"GetUsage_AsTotals(50)"_s << QStringList{};
+    QTest::newRow("a device") << u"GetUsage_AsTotals(1)"_s << QStringList{};
+    QTest::newRow("null") << u"GetUsage_AsTotals(null)"_s << QStringList{};
+}
+
+void TestUsage::whereUsedTotals()
+{
+    QFETCH(QString, call);
+    QFETCH(QStringList, rows);
+    QCOMPARE(procedureRows(*m_db, call, {0, 1, 2, 3}), rows);
+}
+
+// Read upwards, the totals are the full compositions read downwards: for every
+// mechanism, its quantity in each top-level mechanism's full composition; and
+// the absolute where-used tree's paths that end at a top-level mechanism add
+// up to the same totals.
+void TestUsage::totalsAgreeWithFullCompositions()
+{
+    const QList<QVariantList> mechanisms = m_db->select("select ID from TMECHANISM order by ID");
+    const QList<QVariantList> tops = m_db->select("select m.ID from TMECHANISM m where not exists (select 1 "
+                                                  "from TCOMPOSITION c where c.CONSTITUENT_ID = m.ID)");
+    QHash<qint64, QHash<qint64, qint64>> expected; // mechanism -> top -> total
+    for (const QVariantList& top : tops) {
+        const qint64 t = top[0].toLongLong();
+        for (const QVariantList& row : m_db->select("select ID, QUANTITY from GetStructure_AsFull_TG(" +
+                                                    QByteArray::number(t) + ", 'T')"))
+            expected[row[0].toLongLong()][t] = row[1].toLongLong();
+    }
+    QVERIFY(expected.size() >= 8);
+    for (const QVariantList& m : mechanisms) {
+        const qint64 id = m[0].toLongLong();
+        QHash<qint64, qint64> totals;
+        for (const QVariantList& row :
+             m_db->select("select ID, QUANTITY from GetUsage_AsTotals(" + QByteArray::number(id) + ")"))
+            totals[row[0].toLongLong()] = row[1].toLongLong();
+        QCOMPARE(totals, expected.value(id));
+
+        // A row whose mechanism nothing contains ends a path.
+        QHash<qint64, qint64> pathSums;
+        for (const QVariantList& row : m_db->select("select ID, QUANTITY from GetUsage_AsTree(" +
+                                                    QByteArray::number(id) + ", 1, 'T')")) {
+            const qint64 user = row[0].toLongLong();
+            for (const QVariantList& top : tops)
+                if (top[0].toLongLong() == user)
+                    pathSums[user] += row[1].toLongLong();
+        }
+        QCOMPARE(pathSums, expected.value(id));
+    }
+}
+
+void TestUsage::cyclesAndOverflow_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("message"); // a part of the error's message
+    for (const char* id : {"61", "63"}) {
+        QTest::addRow("tree above %s, absolute", id)
+            << u"GetUsage_AsTree(%1, 1, 'T')"_s.arg(QLatin1String(id)) << cycleMessage;
+        QTest::addRow("tree above %s, relative", id)
+            << u"GetUsage_AsTree(%1, 1, 'F')"_s.arg(QLatin1String(id)) << cycleMessage;
+        QTest::addRow("totals above %s", id)
+            << u"GetUsage_AsTotals(%1)"_s.arg(QLatin1String(id)) << cycleMessage;
+    }
+    QTest::newRow("quantity out of range in the tree") << u"GetUsage_AsTree(71, 1, 'T')"_s << u"overflow"_s;
+    QTest::newRow("total out of range") << u"GetUsage_AsTotals(71)"_s << u"overflow"_s;
+    QTest::newRow("relative quantities in range") << u"GetUsage_AsTree(71, 1, 'F')"_s << QString();
+}
+
+void TestUsage::cyclesAndOverflow()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, message);
+    const QString failure = failureOf(*m_odd, call);
+    if (message.isEmpty()) {
+        QCOMPARE(failure, QString());
+        return;
+    }
+    QVERIFY2(failure.contains(message), qPrintable(failure));
+    // One message, not one line per nested call.
+    QCOMPARE(failure.count(cycleMessage), message == cycleMessage ? 1 : 0);
+}
+
+// ---------------------------------------------------------------- compare
+
+void TestUsage::compareRows_data()
+{
+    QTest::addColumn<QList<TData>>("first");
+    QTest::addColumn<QList<TData>>("second");
+    QTest::addColumn<QStringList>("rows"); // ID|first|second|difference|change
+    const QList<TData> some = {record(5, u"Деталь"_s, u"Винт"_s, 2), record(3, u"Узел"_s, u"Плата"_s, 1),
+                               record(9, u"Материал"_s, u"Сталь"_s, 7)};
+    QTest::newRow("with itself") << some << some << QStringList{u"3|1|1|0|"_s, u"5|2|2|0|"_s, u"9|7|7|0|"_s};
+    QTest::newRow("both empty") << QList<TData>{} << QList<TData>{} << QStringList{};
+    QTest::newRow("from nothing") << QList<TData>{} << some
+                                  << QStringList{u"3||1|1|добавлен"_s, u"5||2|2|добавлен"_s,
+                                                 u"9||7|7|добавлен"_s};
+    QTest::newRow("to nothing") << some << QList<TData>{}
+                                << QStringList{u"3|1||-1|удалён"_s, u"5|2||-2|удалён"_s, u"9|7||-7|удалён"_s};
+    QTest::newRow("one of each") << some
+                                 << QList<TData>{record(9, u"Материал"_s, u"Сталь"_s, 4),
+                                                 record(3, u"Узел"_s, u"Плата"_s, 1),
+                                                 record(6, u"Деталь"_s, u"Гайка"_s, 3)}
+                                 << QStringList{u"3|1|1|0|"_s, u"5|2||-2|удалён"_s, u"6||3|3|добавлен"_s,
+                                                u"9|7|4|-3|изменено количество"_s};
+    // The largest quantities: the difference does not wrap.
+    QTest::newRow("extreme quantities")
+        << QList<TData>{record(1, u"Деталь"_s, u"А"_s, 2147483647)}
+        << QList<TData>{record(1, u"Деталь"_s, u"А"_s, 1),
+                        record(-2147483647 - 1, u"Деталь"_s, u"Б"_s, 2147483647)}
+        << QStringList{u"1|2147483647|1|-2147483646|изменено количество"_s,
+                       u"-2147483648||2147483647|2147483647|добавлен"_s};
+}
+
+void TestUsage::compareRows()
+{
+    QFETCH(QList<TData>, first);
+    QFETCH(QList<TData>, second);
+    QFETCH(QStringList, rows);
+    QStringList actual;
+    for (const CompareRow& r : compareCompositions(first, second))
+        actual.append(u"%1|%2|%3|%4|%5"_s.arg(r.id)
+                          .arg(r.first ? QString::number(*r.first) : QString())
+                          .arg(r.second ? QString::number(*r.second) : QString())
+                          .arg(r.difference())
+                          .arg(changeText(r.change)));
+    QCOMPARE(actual, rows);
+}
+
+void TestUsage::compareOnTheServer_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::addColumn<bool>("tillMaterials");
+    QTest::addColumn<QStringList>("rows"); // as the table shows them
+    QTest::addColumn<QString>("summary");
+    // Classes in the list's order, then names: the screw's quantity changed
+    // (26 to 27), the nut added, the case removed, and the steel of both.
+    const QStringList device1With3 = {
+        u"10|Модуль|Модуль М|2|2|0|"_s,      u"20|Узел|Узел У1|6|6|0|"_s,
+        u"21|Узел|Узел У2|2|2|0|"_s,         u"30|Деталь|Винт|26|27|+1|изменено количество"_s,
+        u"33|Деталь|Гайка||1|+1|добавлен"_s, u"32|Деталь|Корпус|1||-1|удалён"_s,
+        u"31|Деталь|Плата|2|2|0|"_s,         u"40|Материал|Сталь|29|27|-2|изменено количество"_s,
+    };
+    QTest::newRow("a copy with changes")
+        << 1 << 3 << true << device1With3 << u"Добавлено: 1, удалено: 1, изменено: 2, без изменений: 4"_s;
+    QTest::newRow("down to parts") << 1 << 3 << false << device1With3.mid(0, 7)
+                                   << u"Добавлено: 1, удалено: 1, изменено: 1, без изменений: 4"_s;
+    QStringList itself;
+    for (const QString& row : device1With3) {
+        QStringList v = row.split(u'|');
+        if (v[3].isEmpty())
+            continue; // the nut is not in device 1
+        v[4] = v[3];
+        v[5] = u"0"_s;
+        v[6].clear();
+        itself.append(v.join(u'|'));
+    }
+    QTest::newRow("with itself") << 1 << 1 << true << itself
+                                 << u"Добавлено: 0, удалено: 0, изменено: 0, без изменений: 7"_s;
+    QTest::newRow("with a part") << 50 << 50 << true << QStringList{}
+                                 << u"Добавлено: 0, удалено: 0, изменено: 0, без изменений: 0"_s;
+}
+
+void TestUsage::compareOnTheServer()
+{
+    QFETCH(int, first);
+    QFETCH(int, second);
+    QFETCH(bool, tillMaterials);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, summary);
+    Session session(*m_db);
+    const QList<CompareRow> compared =
+        compareCompositions(readFullComposition(session.connection, first, tillMaterials),
+                            readFullComposition(session.connection, second, tillMaterials));
+    CompareModel model;
+    model.setRows(compared);
+    QCOMPARE(tableRows(model), rows);
+    QCOMPARE(summaryText(summarize(compared)), summary);
+}
+
+void TestUsage::compareModel()
+{
+    Session session(*m_db);
+    CompareModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setRows(compareCompositions(readFullComposition(session.connection, 1, true),
+                                      readFullComposition(session.connection, 3, true)));
+    QCOMPARE(model.rowCount(), 8);
+
+    // Only the differences, in the same order; the rows that are not equal are coloured.
+    model.setOnlyDifferences(true);
+    QStringList ids;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        ids.append(model.data(model.index(r, CompareModel::IdColumn)).toString());
+        QCOMPARE(model.data(model.index(r, CompareModel::NameColumn), Qt::BackgroundRole).value<QColor>(),
+                 CompareModel::changeColour(model.shownRow(r).change));
+    }
+    QCOMPARE(ids, (QStringList{u"30"_s, u"33"_s, u"32"_s, u"40"_s}));
+    QVERIFY(CompareModel::changeColour(Change::Added) != CompareModel::changeColour(Change::Removed));
+    QVERIFY(CompareModel::changeColour(Change::Changed).isValid());
+    QVERIFY(!CompareModel::changeColour(Change::Equal).isValid());
+    QCOMPARE(summarize(model.allRows()).equal, 4);
+    model.setOnlyDifferences(false);
+    QCOMPARE(model.rowCount(), 8);
+    QVERIFY(!model.data(model.index(0, CompareModel::IdColumn), Qt::BackgroundRole).isValid());
+    QCOMPARE(model.headerData(CompareModel::ChangeColumn, Qt::Horizontal).toString(), u"Изменение"_s);
+}
+
+// ---------------------------------------------------------------- windows
+
+void TestUsage::usageWindowFollowsTheList()
+{
+    Program p(*m_db);
+    QCOMPARE(p.logins, QStringList{u"Добро пожаловать в Tarvela, Пользователь!"_s});
+    QVERIFY(p.commands);
+    QVERIFY(p.select(30));
+    TMainForm& f = p.app.form();
+    QTest::keyClick(f.mechanismList->MechanismDBG, Qt::Key_U, Qt::ControlModifier);
+    TUsageForm& w = *p.commands->UsageForm;
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.windowTitle(), u"Применяемость"_s);
+    QCOMPARE(w.MechanismL->text(), u"Механизм: 30 - [Деталь] Винт"_s);
+    // The captions of the structure tree's default options: name and quantity.
+    QCOMPARE(treeLines(*w.UsageTV->model()),
+             (QStringList{u"Прибор А (4)"_s, u"Прибор А, вариант 2 (5)"_s, u"Узел У1 (2)"_s, u"  Стенд (2)"_s,
+                          u"  Модуль М (6)"_s, u"    Прибор А (12)"_s, u"    Прибор Б (6)"_s,
+                          u"    Прибор А, вариант 2 (12)"_s, u"Узел У2 (5)"_s, u"  Модуль М (5)"_s,
+                          u"    Прибор А (10)"_s, u"    Прибор Б (5)"_s, u"    Прибор А, вариант 2 (10)"_s}));
+    QVERIFY(w.UsageTV->isExpanded(w.UsageTV->model()->index(2, 0)));
+    QCOMPARE(tableRows(*w.TotalsSG->model()),
+             (QStringList{u"-7|Прибор|Стенд|2"_s, u"1|Прибор|Прибор А|26"_s, u"2|Прибор|Прибор Б|11"_s,
+                          u"3|Прибор|Прибор А, вариант 2|27"_s}));
+    QCOMPARE(w.SummaryL->text(), u"Прямых применений: 4, механизмов верхнего уровня: 4"_s);
+
+    // The caption and quantity options of the structure tree apply here too.
+    const int refreshes = w.refreshCount();
+    StructureTreePage& tree = *f.structureTree;
+    tree.Tree_ShowIDMI->trigger();
+    tree.Tree_QuantityRelativeMI->trigger();
+    settle();
+    QCOMPARE(w.refreshCount(), refreshes + 1); // the two options cost one refresh
+    QCOMPARE(treeLines(*w.UsageTV->model()).mid(3, 2),
+             (QStringList{u"  -7 - Стенд (1)"_s, u"  10 - Модуль М (3)"_s}));
+    tree.Tree_ShowIDMI->trigger();
+    tree.Tree_QuantityAbsoluteMI->trigger();
+    settle();
+
+    // Another row of the list: the window follows, once per move.
+    const int before = w.refreshCount();
+    QVERIFY(p.select(21));
+    settle();
+    QCOMPARE(w.refreshCount(), before + 1);
+    QCOMPARE(w.MechanismL->text(), u"Механизм: 21 - [Узел] Узел У2"_s);
+    QCOMPARE(treeLines(*w.UsageTV->model()),
+             (QStringList{u"Модуль М (1)"_s, u"  Прибор А (2)"_s, u"  Прибор Б (1)"_s,
+                          u"  Прибор А, вариант 2 (2)"_s}));
+
+    // A mechanism used nowhere: both views empty.
+    QVERIFY(p.select(50));
+    settle();
+    QCOMPARE(w.UsageTV->model()->rowCount(), 0);
+    QCOMPARE(w.TotalsSG->model()->rowCount(), 0);
+    QCOMPARE(w.SummaryL->text(), u"Не применяется ни в одном механизме"_s);
+
+    // The class filter leaves the list empty: no mechanism, no rows, no message.
+    f.mechanismList->Mech_ShowNothingMI->trigger();
+    settle();
+    QCOMPARE(w.MechanismL->text(), u"Механизм не выбран"_s);
+    QCOMPARE(w.UsageTV->model()->rowCount(), 0);
+    QVERIFY(!w.shownMechanism());
+
+    // Closed, it no longer follows; Escape closes it.
+    f.mechanismList->Mech_ShowAllMI->trigger();
+    settle();
+    QVERIFY(w.shownMechanism());
+    QTest::keyClick(w.UsageTV, Qt::Key_Escape);
+    QVERIFY(!w.isVisible());
+    const int closed = w.refreshCount();
+    QVERIFY(p.select(30));
+    settle();
+    QCOMPARE(w.refreshCount(), closed);
+
+    // Every control says what it is, and the labels lead to their views.
+    for (QWidget* control : w.findChildren<QWidget*>())
+        if (control->focusPolicy() != Qt::NoFocus)
+            QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+    QCOMPARE(w.UsageL->buddy(), w.UsageTV);
+    QCOMPARE(w.TotalsL->buddy(), w.TotalsSG);
+    QCOMPARE(p.app.watcher().unexpected(), 0);
+}
+
+void TestUsage::usageWindowShowsServerError()
+{
+    TestDatabase db(TestDatabase::catalogue() << u"tests/usage/fixture.sql"_s);
+    db.execute("drop procedure GetUsage_AsTotals");
+    Program p(db);
+    QVERIFY(p.select(30));
+    ModalWatcher& watcher = p.app.watcher();
+    const qsizetype before = watcher.seen().size();
+    watcher.then(ModalWatcher::press(QMessageBox::Ok));
+    p.commands->UsageMI->trigger();
+    // One box for the command, with the server's message; the views stay empty.
+    QCOMPARE(watcher.seen().size(), before + 1);
+    QVERIFY2(watcher.seen().last().text.contains(u"GETUSAGE_ASTOTALS"_s),
+             qPrintable(watcher.seen().last().text));
+    TUsageForm& w = *p.commands->UsageForm;
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.UsageTV->model()->rowCount(), 0);
+    QCOMPARE(w.TotalsSG->model()->rowCount(), 0);
+    QVERIFY(!w.shownMechanism());
+    QCOMPARE(watcher.unexpected(), 0);
+}
+
+void TestUsage::compareWindow()
+{
+    Program p(*m_db);
+    QVERIFY(p.select(1));
+    ModalWatcher& watcher = p.app.watcher();
+    const qsizetype before = watcher.seen().size();
+    // The picker: a name fragment, Enter takes the match.
+    watcher.then([](QWidget* w) {
+        auto* picker = qobject_cast<MechanismPicker*>(w);
+        if (!picker) {
+            w->close();
+            return;
+        }
+        picker->SearchE->setText(u"вариант"_s);
+        QTest::keyClick(picker->SearchE, Qt::Key_Return);
+    });
+    QTest::keyClick(p.app.form().mechanismList->MechanismDBG, Qt::Key_K, Qt::ControlModifier);
+    QCOMPARE(watcher.seen().size(), before + 1);
+    QCOMPARE(watcher.seen().last().title, u"Сравнить с..."_s);
+    TCompareForm& c = *p.commands->CompareForm;
+    QVERIFY(QTest::qWaitForWindowExposed(&c));
+    QCOMPARE(c.FirstL->text(), u"1 - [Прибор] Прибор А"_s);
+    QCOMPARE(c.SecondL->text(), u"3 - [Прибор] Прибор А, вариант 2"_s);
+    QCOMPARE(c.CompareSG->model()->rowCount(), 8);
+    QCOMPARE(c.SummaryL->text(), u"Добавлено: 1, удалено: 1, изменено: 2, без изменений: 4"_s);
+
+    // Only the differences; then down to parts, which the filter keeps.
+    c.OnlyDiffCB->click();
+    QCOMPARE(c.CompareSG->model()->rowCount(), 4);
+    c.ModeCB->setCurrentIndex(1);
+    Q_EMIT c.ModeCB->activated(1);
+    QCOMPARE(c.CompareSG->model()->rowCount(), 3);
+    QCOMPARE(c.SummaryL->text(), u"Добавлено: 1, удалено: 1, изменено: 1, без изменений: 4"_s);
+
+    // Another second mechanism from the window itself; a cancelled picker changes nothing.
+    watcher.then(ModalWatcher::pressEscape());
+    c.ChooseB->click();
+    QCOMPARE(c.SecondL->text(), u"3 - [Прибор] Прибор А, вариант 2"_s);
+    watcher.then([](QWidget* w) {
+        auto* picker = qobject_cast<MechanismPicker*>(w);
+        if (!picker) {
+            w->close();
+            return;
+        }
+        QTest::keyClicks(picker->SearchE, u"1"_s);
+        QTest::keyClick(picker->SearchE, Qt::Key_Return);
+    });
+    c.ChooseB->click();
+    QCOMPARE(c.SecondL->text(), u"1 - [Прибор] Прибор А"_s);
+    QCOMPARE(c.CompareSG->model()->rowCount(), 0);
+    QCOMPARE(c.SummaryL->text(), u"Добавлено: 0, удалено: 0, изменено: 0, без изменений: 6"_s);
+
+    for (QWidget* control : c.findChildren<QWidget*>())
+        if (control->focusPolicy() != Qt::NoFocus)
+            QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+    QCOMPARE(c.ModeL->buddy(), c.ModeCB);
+    QTest::keyClick(c.CompareSG, Qt::Key_Escape);
+    QVERIFY(!c.isVisible());
+    QCOMPARE(watcher.unexpected(), 0);
+}
+
+void TestUsage::commandsNeedCurrentMechanism()
+{
+    Program p(*m_db);
+    UsageCommands& u = *p.commands;
+    const qsizetype before = p.app.watcher().seen().size();
+    // At the end of the grid's popup menu, with their keys.
+    const QList<QAction*> items = p.app.form().mechanismList->MechPM->actions();
+    QCOMPARE(items.mid(items.size() - 3), (QList<QAction*>{u.N_UsageMI, u.UsageMI, u.CompareMI}));
+    QCOMPARE(u.UsageMI->shortcut(), QKeySequence(u"Ctrl+U"_s));
+    QCOMPARE(u.CompareMI->shortcut(), QKeySequence(u"Ctrl+K"_s));
+    QVERIFY(u.UsageMI->isEnabled());
+    // An empty list: nothing to ask about.
+    p.app.form().mechanismList->Mech_ShowNothingMI->trigger();
+    QVERIFY(!u.UsageMI->isEnabled());
+    QVERIFY(!u.CompareMI->isEnabled());
+    QTest::keyClick(p.app.form().mechanismList->MechanismDBG, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(p.app.form().mechanismList->MechanismDBG, Qt::Key_U, Qt::ControlModifier);
+    QVERIFY(!u.UsageForm->isVisible());
+    QVERIFY(!u.CompareForm->isVisible());
+    QCOMPARE(p.app.watcher().seen().size(), before);
+}
+
+int main(int argc, char** argv)
+{
+    TApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    FbClient::load();
+    int rc = 0;
+    {
+        TestUsage test;
+        QTEST_SET_MAIN_SOURCE_PATH
+        rc = QTest::qExec(&test, argc, argv);
+    }
+    FbClient::get().shutdown();
+    return rc;
+}
+
+#include "test_usage.moc"
