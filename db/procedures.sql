@@ -288,14 +288,58 @@ SET TERM ; ^
 commit;
 
 /*
-  Where a mechanism is used, read upwards through TCOMPOSITION (its index on
-  CONSTITUENT_ID serves every look-up). The conventions are those above: a
-  null mechanism identifier gives no rows, a cycle or a nesting deeper than
-  the server allows gives E_STRUCTURE_TOO_DEEP, a quantity that leaves the
-  32-bit range a numeric overflow.
+  Where a mechanism is used: its composition read upwards, with the
+  conventions above (depth, cycles, order). The users of a mechanism are
+  read from a derived table ordered by IX_TCOMPOSITION_USERS (constituent,
+  then mechanism), which the server walks for the one constituent without a
+  sort.
 */
 
 SET TERM ^ ;
+
+/*
+  One row per path upwards from Mechanism_ID, in no particular order: the
+  mechanism at the end of the path and the product of the quantities along
+  it times Multiply, held in range. Depth is the level of Mechanism_ID
+  itself.
+*/
+create procedure GetUsage_Paths (
+  Mechanism_ID integer,
+  Multiply bigint = 1,
+  Depth integer = 0)
+returns (
+  ID integer,
+  QUANTITY bigint)
+as
+declare variable Level_No integer;
+begin
+  for with recursive Paths (ID, QUANTITY, LEVEL_NO) as (
+        select c.MECHANISM_ID, :Multiply * c.QUANTITY, :Depth + 1
+        from TCOMPOSITION c
+        where c.CONSTITUENT_ID = :Mechanism_ID
+        union all
+        select c.MECHANISM_ID, maxvalue(minvalue(p.QUANTITY, 2147483648), -2147483649) * c.QUANTITY, p.LEVEL_NO + 1
+        from Paths p
+        join TCOMPOSITION c on c.CONSTITUENT_ID = p.ID
+        where p.LEVEL_NO < :Depth + 1000)
+      select ID, maxvalue(minvalue(QUANTITY, 2147483648), -2147483649), LEVEL_NO from Paths
+      into :ID, :QUANTITY, :Level_No
+  do
+  begin
+    suspend;
+    if (Level_No = Depth + 1000
+        and exists (select 1 from TCOMPOSITION k where k.CONSTITUENT_ID = :ID)) then
+    begin
+      if (Level_No >= 2000) then
+        exception E_STRUCTURE_TOO_DEEP;
+      for select ID, QUANTITY
+          from GetUsage_Paths(:ID, :QUANTITY, :Level_No)
+          into :ID, :QUANTITY
+      do
+        suspend;
+    end
+  end
+end^
 
 /*
   The mechanisms that contain the requested one, as a tree of paths upwards
@@ -307,14 +351,15 @@ SET TERM ^ ;
   requested mechanism (null counts as 1). IsFollowMultiply F gives each row
   the quantity of the mechanism below in one of it; any other value, null
   included, the quantity of the requested mechanism in one of it along the
-  path (the product of the quantities). A quantity out of range is first
-  checked for a cycle above the row, so that a cycle is reported as one
-  whatever its quantities.
+  path. Depth and Root are set by the call for the levels above 1,000 only:
+  the level of Mechanism_ID and the mechanism the tree is of.
 */
 create procedure GetUsage_AsTree (
   Mechanism_ID integer,
   Multiply integer,
-  IsFollowMultiply char(1))
+  IsFollowMultiply char(1),
+  Depth integer = 0,
+  Root integer = null)
 returns (
   ID integer,
   CLASS char(20),
@@ -323,59 +368,57 @@ returns (
   PARENT_ID integer)
 as
 declare variable Relative smallint;
-declare variable UserID integer;
-declare variable UserClass char(20);
-declare variable UserName char(80);
 declare variable Own integer;
 declare variable Total bigint;
-declare variable Above integer;
+declare variable Level_No integer;
+declare variable Paths bigint;
 begin
   if (Mechanism_ID is null) then
     exit;
-  Multiply = coalesce(Multiply, 1);
   Relative = iif(IsFollowMultiply is not distinct from 'F', 1, 0);
-  for select c.MECHANISM_ID, m.CLASS, m.NAME, c.QUANTITY
-      from TCOMPOSITION c
-      join TMECHANISM m on m.ID = c.MECHANISM_ID
-      where c.CONSTITUENT_ID = :Mechanism_ID
-      order by c.MECHANISM_ID
-      into :UserID, :UserClass, :UserName, :Own
+  Root = coalesce(Root, Mechanism_ID);
+  for with recursive Tree (ID, CLASS, NAME, OWN, TOTAL, PARENT_ID, LEVEL_NO) as (
+        select c.MECHANISM_ID, m.CLASS, m.NAME, c.QUANTITY,
+               cast(coalesce(:Multiply, 1) as bigint) * c.QUANTITY, c.CONSTITUENT_ID, :Depth + 1
+        from (select CONSTITUENT_ID, MECHANISM_ID, QUANTITY from TCOMPOSITION
+              order by CONSTITUENT_ID, MECHANISM_ID) c
+        join TMECHANISM m on m.ID = c.MECHANISM_ID
+        where c.CONSTITUENT_ID = :Mechanism_ID
+        union all
+        select c.MECHANISM_ID, m.CLASS, m.NAME, c.QUANTITY,
+               maxvalue(minvalue(t.TOTAL, 2147483648), -2147483649) * c.QUANTITY, c.CONSTITUENT_ID,
+               t.LEVEL_NO + 1
+        from Tree t
+        join (select CONSTITUENT_ID, MECHANISM_ID, QUANTITY from TCOMPOSITION
+              order by CONSTITUENT_ID, MECHANISM_ID) c on c.CONSTITUENT_ID = t.ID
+        join TMECHANISM m on m.ID = c.MECHANISM_ID
+        where t.LEVEL_NO < :Depth + 1000)
+      select ID, CLASS, NAME, OWN, TOTAL, PARENT_ID, LEVEL_NO from Tree
+      into :ID, :CLASS, :NAME, :Own, :Total, :PARENT_ID, :Level_No
   do
   begin
     if (Relative = 1) then
-      Total = Own;
+      QUANTITY = Own;
     else
-      Total = cast(Multiply as bigint) * Own;
-    if (Total > 2147483647) then
     begin
-      /* Paths above the row without end: a cycle, not an overflow. */
-      select count(*)
-      from (with recursive Users (ID) as (
-              select k.MECHANISM_ID from TCOMPOSITION k where k.CONSTITUENT_ID = :UserID
-              union all
-              select k.MECHANISM_ID from Users u join TCOMPOSITION k on k.CONSTITUENT_ID = u.ID)
-            select ID from Users)
-      into :Above;
+      /* A cycle raises its own exception rather than the overflow it leads to. */
+      if (Total not between -2147483648 and 2147483647) then
+        select count(*) from GetUsage_Paths(:Root) into :Paths;
+      QUANTITY = Total;
     end
-    ID = UserID;
-    CLASS = UserClass;
-    NAME = UserName;
-    QUANTITY = Total;
-    PARENT_ID = Mechanism_ID;
     suspend;
-    if (exists (select 1 from TCOMPOSITION k where k.CONSTITUENT_ID = :UserID)) then
+    if (Level_No = Depth + 1000
+        and exists (select 1 from TCOMPOSITION k where k.CONSTITUENT_ID = :ID)) then
     begin
+      if (Level_No >= 2000) then
+        exception E_STRUCTURE_TOO_DEEP;
       for select ID, CLASS, NAME, QUANTITY, PARENT_ID
-          from GetUsage_AsTree(:UserID, :Total, :IsFollowMultiply)
+          from GetUsage_AsTree(:ID, iif(:Relative = 1, 1, :QUANTITY), :IsFollowMultiply, :Level_No, :Root)
           into :ID, :CLASS, :NAME, :QUANTITY, :PARENT_ID
       do
         suspend;
-      when gdscode req_max_clones_exceeded, exception E_STRUCTURE_TOO_DEEP do
-        exception E_STRUCTURE_TOO_DEEP;
     end
   end
-  when gdscode req_max_clones_exceeded do
-    exception E_STRUCTURE_TOO_DEEP;
 end^
 
 /*
@@ -383,10 +426,7 @@ end^
   some depth, in ascending identifier order, each with the total quantity of
   the requested mechanism in one of it: the sum over all paths down to it of
   the product of the quantities along the path, as the full composition
-  counts it. The requested mechanism itself is not among the rows. The
-  recursive query yields one row per path; a product beyond the 32-bit range
-  is held at the first value beyond it, so that it cannot overflow before a
-  cycle reaches the recursion limit, and the total then fails as too large.
+  counts it. The requested mechanism itself is not among the rows.
 */
 create procedure GetUsage_AsTotals (
   Mechanism_ID integer)
@@ -399,24 +439,16 @@ as
 begin
   if (Mechanism_ID is null) then
     exit;
-  for with recursive Paths (ID, QUANTITY) as (
-        select c.MECHANISM_ID, cast(c.QUANTITY as bigint)
-        from TCOMPOSITION c
-        where c.CONSTITUENT_ID = :Mechanism_ID
-        union all
-        select c.MECHANISM_ID, minvalue(p.QUANTITY * c.QUANTITY, 2147483648)
-        from Paths p
-        join TCOMPOSITION c on c.CONSTITUENT_ID = p.ID)
-      select t.ID, m.CLASS, m.NAME, t.TOTAL
-      from (select ID, sum(QUANTITY) as TOTAL from Paths group by ID) t
+  for select t.ID, m.CLASS, m.NAME, t.TOTAL
+      from (select ID, sum(QUANTITY) as TOTAL
+            from GetUsage_Paths(:Mechanism_ID)
+            group by ID) t
       join TMECHANISM m on m.ID = t.ID
       where not exists (select 1 from TCOMPOSITION k where k.CONSTITUENT_ID = t.ID)
       order by t.ID
       into :ID, :CLASS, :NAME, :QUANTITY
   do
     suspend;
-  when gdscode req_max_clones_exceeded do
-    exception E_STRUCTURE_TOO_DEEP;
 end^
 
 SET TERM ; ^

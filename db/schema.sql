@@ -42,4 +42,10 @@ create table TCOMPOSITION (
   constraint CK_TCOMPOSITION_QUANTITY check (QUANTITY > 0)
 );
 
+/*
+  The users of a mechanism in ascending order: the where-used procedures walk
+  this index for one constituent without a sort.
+*/
+create index IX_TCOMPOSITION_USERS on TCOMPOSITION (CONSTITUENT_ID, MECHANISM_ID);
+
 commit;

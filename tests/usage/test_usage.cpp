@@ -2,7 +2,6 @@
 // procedures, the compare, their models and the two windows in the whole
 // program, on a small catalogue whose results are worked out by hand in
 // fixture.sql's comment and below.
-#include "app/Application.h"
 #include "app/MainUnit.h"
 #include "browser/DBGrid.h"
 #include "browser/MechanismList.h"
@@ -14,6 +13,7 @@
 #include "search/MechanismPicker.h"
 #include "support/AppHarness.h"
 #include "support/TestDatabase.h"
+#include "support/TestMain.h"
 #include "usage/Compare.h"
 #include "usage/CompareUnit.h"
 #include "usage/UsageCommands.h"
@@ -178,6 +178,7 @@ private Q_SLOTS:
         // 61 and 62 contain each other, with quantities that leave the 32-bit
         // range long before the nesting limit; the part 63 is in 62. The part
         // 71 is in 70 50,000 times and 70 in 72 50,000 times: no cycle.
+        // A chain of 2,001 links, below: as deep as a breakdown may be, and one more.
         m_odd = std::make_unique<TestDatabase>(TestDatabase::catalogue());
         m_odd->execute(cp1251::encode(uR"(execute block as
 begin
@@ -193,6 +194,18 @@ begin
   insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (70, 71, 50000);
   insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (72, 70, 50000);
 end)"_s));
+        // A chain of 2,001 links from 5000 down to 7001, all of quantity 1 but two.
+        m_odd->execute(cp1251::encode(uR"(execute block as
+declare i integer = 5000;
+begin
+  while (i <= 7001) do
+  begin
+    insert into TMECHANISM (ID, CLASS, NAME) values (:i, iif(:i = 5000, 'Прибор', 'Узел'), 'Звено ' || :i);
+    if (i > 5000) then
+      insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (:i - 1, :i, iif(:i = 5002, 3, iif(:i = 5501, 2, 1)));
+    i = i + 1;
+  end
+end)"_s));
     }
     void cleanupTestCase()
     {
@@ -207,6 +220,8 @@ end)"_s));
     void totalsAgreeWithFullCompositions();
     void cyclesAndOverflow_data();
     void cyclesAndOverflow();
+    void deepChains_data();
+    void deepChains();
 
     void compareRows_data();
     void compareRows();
@@ -338,6 +353,9 @@ void TestUsage::cyclesAndOverflow_data()
     QTest::newRow("quantity out of range in the tree") << u"GetUsage_AsTree(71, 1, 'T')"_s << u"overflow"_s;
     QTest::newRow("total out of range") << u"GetUsage_AsTotals(71)"_s << u"overflow"_s;
     QTest::newRow("relative quantities in range") << u"GetUsage_AsTree(71, 1, 'F')"_s << QString();
+    // 7001 has 2,001 mechanisms above it.
+    QTest::newRow("tree too deep") << u"GetUsage_AsTree(7001, 1, 'T')"_s << cycleMessage;
+    QTest::newRow("totals too deep") << u"GetUsage_AsTotals(7001)"_s << cycleMessage;
 }
 
 void TestUsage::cyclesAndOverflow()
@@ -352,6 +370,38 @@ void TestUsage::cyclesAndOverflow()
     QVERIFY2(failure.contains(message), qPrintable(failure));
     // One message, not one line per nested call.
     QCOMPARE(failure.count(cycleMessage), message == cycleMessage ? 1 : 0);
+}
+
+void TestUsage::deepChains_data()
+{
+    QTest::addColumn<int>("mechanism");
+    QTest::addColumn<bool>("absolute");
+    // 6001 has 1,001 mechanisms above it: the tree goes on past the first
+    // recursive query; 7000 has 2,000, as deep as a breakdown may be.
+    for (int mechanism : {5001, 6001, 7000}) {
+        QTest::addRow("%d, absolute", mechanism) << mechanism << true;
+        QTest::addRow("%d, relative", mechanism) << mechanism << false;
+    }
+}
+
+// The chain read upwards: one row per level, each the user of the one before,
+// with the quantities carried across the levels where the procedure calls itself.
+void TestUsage::deepChains()
+{
+    QFETCH(int, mechanism);
+    QFETCH(bool, absolute);
+    const auto link = [](int whole) { return whole == 5001 ? 3 : whole == 5500 ? 2 : 1; };
+    QStringList expected;
+    qint64 quantity = 1;
+    for (int user = mechanism - 1; user >= 5000; --user) {
+        quantity = absolute ? quantity * link(user) : link(user);
+        expected.append(u"%1|%2|%3"_s.arg(user).arg(quantity).arg(user + 1));
+    }
+    const QString mode = absolute ? u"T"_s : u"F"_s;
+    QCOMPARE(procedureRows(*m_odd, u"GetUsage_AsTree(%1, 1, '%2')"_s.arg(mechanism).arg(mode), {0, 3, 4}),
+             expected);
+    QCOMPARE(procedureRows(*m_odd, u"GetUsage_AsTotals(%1)"_s.arg(mechanism), {0, 3}),
+             QStringList{u"5000|%1"_s.arg(mechanism > 5501 ? 6 : 1)});
 }
 
 // ---------------------------------------------------------------- compare
@@ -668,19 +718,5 @@ void TestUsage::commandsNeedCurrentMechanism()
     QCOMPARE(p.app.watcher().seen().size(), before);
 }
 
-int main(int argc, char** argv)
-{
-    TApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    FbClient::load();
-    int rc = 0;
-    {
-        TestUsage test;
-        QTEST_SET_MAIN_SOURCE_PATH
-        rc = QTest::qExec(&test, argc, argv);
-    }
-    FbClient::get().shutdown();
-    return rc;
-}
-
+TARVELA_DB_TEST_MAIN(TestUsage)
 #include "test_usage.moc"
