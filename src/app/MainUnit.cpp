@@ -1,15 +1,16 @@
 #include "app/MainUnit.h"
 
 #include "about/AboutUnit.h"
-#include "core/Pictures.h"
+#include "browser/DBGrid.h"
 #include "browser/MechanismFind.h"
 #include "browser/MechanismList.h"
 #include "browser/StructureTable.h"
 #include "browser/StructureTreePage.h"
 #include "core/ErrorDisplay.h"
-#include "core/Windows.h"
 #include "core/Messages.h"
+#include "core/Pictures.h"
 #include "core/WaitCursor.h"
+#include "core/Windows.h"
 #include "data/DataUnit.h"
 #include "login/LoginUnit.h"
 #include "settings/SettingsFile.h"
@@ -386,6 +387,9 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 
 bool TMainForm::FormCloseQuery()
 {
+    // What is being edited is stored before the question; a refusal keeps the window open.
+    if (mechanismList)
+        mechanismList->MechanismDBG->submitEdit();
     return confirmYesNo(this, u"Вы действительно хотите завершить работу?"_s);
 }
 

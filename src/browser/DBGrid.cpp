@@ -1,5 +1,6 @@
 #include "browser/DBGrid.h"
 
+#include "core/Error.h"
 #include "core/ErrorDisplay.h"
 #include "core/Messages.h"
 #include "core/WaitCursor.h"
@@ -48,11 +49,14 @@ DBGrid::DBGrid(DataSource* source, QList<GridColumn> columns, QWidget* parent) :
 
     connect(top, &QHeaderView::sectionClicked, this, &DBGrid::titleClicked);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::followDataset);
-    connect(m_model, &DatasetModel::errorRaised, this,
-            [](const QString& message) {
-                // Shown once the view has finished what it was doing.
-                QTimer::singleShot(0, [message] { showError(message); });
-            });
+    connect(m_model, &DatasetModel::errorRaised, this, [this](const QString& message) {
+        if (m_capturedError) {
+            *m_capturedError = message;
+            return;
+        }
+        // Shown once the view has finished what it was doing.
+        QTimer::singleShot(0, [message] { showError(message); });
+    });
     if (Dataset* ds = dataset())
         connect(ds, &Dataset::currentRowChanged, this, &DBGrid::followDataset);
     connect(source, &DataSource::datasetChanged, this, [this] {
@@ -64,6 +68,23 @@ DBGrid::DBGrid(DataSource* source, QList<GridColumn> columns, QWidget* parent) :
 void DBGrid::setEditingAllowed(bool allowed)
 {
     m_model->setEditingAllowed(allowed);
+}
+
+void DBGrid::submitEdit()
+{
+    if (state() == QAbstractItemView::EditingState) {
+        if (QWidget* editor = indexWidget(currentIndex())) {
+            QString refusal;
+            m_capturedError = &refusal;
+            commitData(editor);
+            m_capturedError = nullptr;
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+            if (!refusal.isEmpty())
+                throw Error(refusal);
+        }
+    }
+    if (Dataset* ds = dataset(); ds && ds->isActive())
+        ds->checkBrowse();
 }
 
 void DBGrid::followDataset()

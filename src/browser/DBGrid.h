@@ -28,6 +28,12 @@ public:
     // The question asked before Ctrl+Delete deletes the current row.
     void setDeleteQuestion(const QString& question) { m_deleteQuestion = question; }
 
+    // Before a command replaces or leaves the rows: the text of an open editor
+    // goes to the dataset, and a row in edit or insert mode is posted. Throws
+    // the refusal as one error for the command to show; the row then stays in
+    // edit or insert mode with what the user typed.
+    void submitEdit();
+
 Q_SIGNALS:
     // A click on a column title: the column's position.
     void titleClicked(int column);
@@ -49,6 +55,8 @@ private:
     TypeAheadBuffer m_typeAhead;
     QString m_deleteQuestion;
     bool m_following = false;
+    // Where an error of the model goes while submitEdit() commits an editor.
+    QString* m_capturedError = nullptr;
 };
 
 } // namespace tarvela

@@ -131,6 +131,18 @@ void MechanismList::ApplyClassFilter()
 void MechanismList::classItemClick(int index)
 {
     bool& f = flag(index);
+    try {
+        // A row being edited is stored before the list changes. When the
+        // server refuses it, the class stays as it was: the menu item's mark,
+        // flipped before this handler, and the check list go back to the flag.
+        MechanismDBG->submitEdit();
+    } catch (...) {
+        const QSignalBlocker quietMenu(classItem(index));
+        const QSignalBlocker quietList(Mech_ShowCLB);
+        classItem(index)->setChecked(f);
+        Mech_ShowCLB->item(index)->setCheckState(f ? Qt::Checked : Qt::Unchecked);
+        throw;
+    }
     f = !f;
     {
         const QSignalBlocker quiet(Mech_ShowCLB);
