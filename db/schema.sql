@@ -49,3 +49,87 @@ create table TCOMPOSITION (
 create index IX_TCOMPOSITION_USERS on TCOMPOSITION (CONSTITUENT_ID, MECHANISM_ID);
 
 commit;
+
+/*
+  No mechanism may contain itself, at any depth: a composition row whose
+  constituent already contains the whole (or is the whole) is refused with
+  E_COMPOSITION_CYCLE, whose message names both mechanisms. The check walks
+  down from the constituent one level per step, each mechanism once however
+  many paths lead to it, so its cost is the size of the constituent's
+  breakdown, not the number of its paths, and no depth is too deep. A
+  constituent without constituents (a part, a material) costs one index probe.
+  TCOMPOSITION_WALK holds the mechanisms reached so far, per transaction.
+  A row made while the trigger was inactive is not checked afterwards.
+*/
+create exception E_COMPOSITION_CYCLE 'Механизм не может входить в собственный состав';
+
+create global temporary table TCOMPOSITION_WALK (
+  ID   integer not null,
+  STEP integer not null,
+  constraint PK_TCOMPOSITION_WALK primary key (ID)
+) on commit delete rows;
+
+create index IX_TCOMPOSITION_WALK_STEP on TCOMPOSITION_WALK (STEP);
+
+SET TERM ^ ;
+
+create trigger TCOMPOSITION_CYCLE_GUARD for TCOMPOSITION
+active before insert or update position 0
+as
+declare variable Step integer;
+declare variable Found smallint;
+declare variable WholeName varchar(80);
+declare variable PartName varchar(80);
+/* The server hands the message on in its metadata character set: the text
+   must say which character set it is in, or its letters cannot be converted. */
+declare variable Message varchar(400) character set WIN1251;
+begin
+  /* A new quantity changes nothing of the structure. */
+  if (updating) then
+    if (new.MECHANISM_ID = old.MECHANISM_ID and new.CONSTITUENT_ID = old.CONSTITUENT_ID) then
+      exit;
+  Found = 0;
+  if (new.MECHANISM_ID = new.CONSTITUENT_ID) then
+    Found = 1;
+  else if (exists (select 1 from TCOMPOSITION c where c.MECHANISM_ID = new.CONSTITUENT_ID)) then
+  begin
+    delete from TCOMPOSITION_WALK;
+    insert into TCOMPOSITION_WALK (ID, STEP) values (new.CONSTITUENT_ID, 0);
+    Step = 0;
+    while (Found = 0) do
+    begin
+      insert into TCOMPOSITION_WALK (ID, STEP)
+        select distinct c.CONSTITUENT_ID, :Step + 1
+        from TCOMPOSITION_WALK w
+        join TCOMPOSITION c on c.MECHANISM_ID = w.ID
+        where w.STEP = :Step
+          and not exists (select 1 from TCOMPOSITION_WALK v where v.ID = c.CONSTITUENT_ID);
+      if (row_count = 0) then
+        leave;
+      if (exists (select 1 from TCOMPOSITION_WALK v where v.ID = new.MECHANISM_ID)) then
+        Found = 1;
+      Step = Step + 1;
+    end
+    delete from TCOMPOSITION_WALK;
+  end
+  if (Found = 1) then
+  begin
+    WholeName = coalesce((select trim(NAME) from TMECHANISM where ID = new.MECHANISM_ID), '');
+    PartName = coalesce((select trim(NAME) from TMECHANISM where ID = new.CONSTITUENT_ID), '');
+    if (new.MECHANISM_ID = new.CONSTITUENT_ID) then
+      Message = 'Механизм ' || new.MECHANISM_ID || ' «' || WholeName || '» не может входить в собственный состав';
+    else
+      Message = 'Механизм ' || new.CONSTITUENT_ID || ' «' || PartName || '» не может входить в состав механизма '
+                || new.MECHANISM_ID || ' «' || WholeName || '», так как сам содержит его';
+    exception E_COMPOSITION_CYCLE Message;
+  end
+end^
+
+SET TERM ; ^
+
+/* The trigger reads and writes these whatever the rights of the user whose statement fires it. */
+grant select, insert, delete on TCOMPOSITION_WALK to trigger TCOMPOSITION_CYCLE_GUARD;
+grant select on TCOMPOSITION to trigger TCOMPOSITION_CYCLE_GUARD;
+grant select on TMECHANISM to trigger TCOMPOSITION_CYCLE_GUARD;
+
+commit;

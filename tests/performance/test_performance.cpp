@@ -77,6 +77,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_db = std::make_unique<TestDatabase>(TestDatabase::catalogue());
+        // The ring below is made past the guard, as a script with the trigger switched off can.
+        m_db->execute("alter trigger TCOMPOSITION_CYCLE_GUARD inactive");
         m_db->execute(tarvela::cp1251::encode(
             uR"(execute block as
 declare i integer = 1;

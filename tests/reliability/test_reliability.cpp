@@ -423,6 +423,8 @@ private Q_SLOTS:
         TestDatabase db(demoDatabase());
         db.execute(cp1251::encode(u"insert into TMECHANISM (ID, CLASS, NAME) values (9001, 'Узел', 'Узел А')"_s));
         db.execute(cp1251::encode(u"insert into TMECHANISM (ID, CLASS, NAME) values (9002, 'Узел', 'Узел Б')"_s));
+        // A cycle made past the guard, as a script with the trigger switched off can.
+        db.execute("alter trigger TCOMPOSITION_CYCLE_GUARD inactive");
         db.execute("insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (9001, 9002, 1)");
         db.execute("insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (9002, 9001, 1)");
         AppHarness app(db);
