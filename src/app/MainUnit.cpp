@@ -12,6 +12,7 @@
 #include "core/WaitCursor.h"
 #include "core/Windows.h"
 #include "data/DataUnit.h"
+#include "editing/CatalogueEditing.h"
 #include "login/LoginUnit.h"
 #include "settings/SettingsFile.h"
 #include "stats/StatUnit.h"
@@ -227,6 +228,7 @@ void TMainForm::setUnits(const Units& units)
         placeStructureTree(structureTree->StructureTV);
         mechanismFind = new MechanismFind(*mechanismList, *m_units.mainDM, this);
         installUsageCommands(this, *mechanismList, *structureTree, *m_units.mainDM);
+        installCatalogueEditing(*m_units.mainDM, *mechanismList, *structureTable, *structureTree);
     }
 }
 
@@ -319,6 +321,7 @@ void TMainForm::LoginBClick()
         structureTree->Start();
         if (result == mrUserLogin)
             mechanismList->setReadOnly();
+        dm.setCatalogueEditable(result == mrAdminLogin);
     }
     showInformation(this, u"Добро пожаловать в Tarvela, "_s + accountText + u'!');
 }

@@ -65,6 +65,11 @@ DBGrid::DBGrid(DataSource* source, QList<GridColumn> columns, QWidget* parent) :
     });
 }
 
+void DBGrid::setDeleteQuestion(const QString& question)
+{
+    m_deleteQuestion = [question] { return question; };
+}
+
 void DBGrid::setEditingAllowed(bool allowed)
 {
     m_model->setEditingAllowed(allowed);
@@ -183,7 +188,7 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
     if (key == Qt::Key_Delete && (event->modifiers() & Qt::ControlModifier)) {
         if (editing && ds->hasCurrentRow()) {
             runGuarded([&] {
-                if (confirmOkCancel(this, m_deleteQuestion)) {
+                if (confirmOkCancel(this, m_deleteQuestion ? m_deleteQuestion() : QString())) {
                     WaitCursor wait;
                     ds->deleteRecord();
                 }

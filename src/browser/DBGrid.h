@@ -5,6 +5,8 @@
 
 #include <QTableView>
 
+#include <functional>
+
 namespace tarvela {
 
 // A grid bound to a data source: its columns are fixed in place and width,
@@ -25,8 +27,11 @@ public:
 
     void setEditingAllowed(bool allowed);
     bool editingAllowed() const { return m_model->editingAllowed(); }
-    // The question asked before Ctrl+Delete deletes the current row.
-    void setDeleteQuestion(const QString& question) { m_deleteQuestion = question; }
+    // The question asked before Ctrl+Delete deletes the current row: a fixed
+    // text, or a function asked anew each time, for a question about the row
+    // (an error it raises is shown and deletes nothing).
+    void setDeleteQuestion(const QString& question);
+    void setDeleteQuestion(std::function<QString()> question) { m_deleteQuestion = std::move(question); }
 
     // Before a command replaces or leaves the rows: the text of an open editor
     // goes to the dataset, and a row in edit or insert mode is posted. Throws
@@ -53,7 +58,7 @@ private:
 
     DatasetModel* m_model;
     TypeAheadBuffer m_typeAhead;
-    QString m_deleteQuestion;
+    std::function<QString()> m_deleteQuestion;
     bool m_following = false;
     // Where an error of the model goes while submitEdit() commits an editor.
     QString* m_capturedError = nullptr;

@@ -79,6 +79,14 @@ void TMainDM::StructureQAfterClose(Dataset&)
         m_rebuildTree();
 }
 
+void TMainDM::setCatalogueEditable(bool editable)
+{
+    if (editable == m_catalogueEditable)
+        return;
+    m_catalogueEditable = editable;
+    Q_EMIT catalogueEditableChanged(editable);
+}
+
 void TMainDM::loadConnectionSettings()
 {
     const SettingsFile settings = SettingsFile::open(connectionSettingsFileName());

@@ -58,8 +58,19 @@ public:
     // Reads database.ini into the connection; runs before every connect.
     void loadConnectionSettings();
 
+    // Whether the account logged in may change the catalogue (the
+    // administrator's): set by the login command, false until then. The
+    // commands that change the catalogue are offered and carried out only
+    // while it holds.
+    bool catalogueEditable() const { return m_catalogueEditable; }
+    void setCatalogueEditable(bool editable);
+
+Q_SIGNALS:
+    void catalogueEditableChanged(bool editable);
+
 private:
     std::function<void()> m_rebuildTree;
+    bool m_catalogueEditable = false;
 };
 
 } // namespace tarvela

@@ -1,0 +1,192 @@
+#include "editing/CatalogueEditor.h"
+
+#include "core/Error.h"
+#include "data/DataUnit.h"
+#include "data/Statement.h"
+
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace tarvela {
+
+namespace {
+
+constexpr qint64 largestQuantity = std::numeric_limits<qint32>::max();
+
+// Genitive after a number: "1 механизма", "2 механизмов", "11 механизмов", "21 механизма".
+QString mechanismsGenitive(int n)
+{
+    return n % 10 == 1 && n % 100 != 11 ? u"механизма"_s : u"механизмов"_s;
+}
+
+} // namespace
+
+QString mechanismTitle(qint32 id, const QString& name)
+{
+    return u"%1 «%2»"_s.arg(id).arg(name.trimmed());
+}
+
+bool CatalogueEditor::allowed() const
+{
+    return m_dm.catalogueEditable();
+}
+
+void CatalogueEditor::requireAllowed() const
+{
+    if (!allowed())
+        throw Error(u"Изменять каталог может только администратор"_s);
+}
+
+void CatalogueEditor::requireQuantity(qint64 quantity)
+{
+    if (quantity < 1 || quantity > largestQuantity)
+        throw Error(u"Количество должно быть целым числом от 1 до %1"_s.arg(largestQuantity));
+}
+
+QList<QVariantList> CatalogueEditor::select(const QByteArray& sql, const QVariantList& parameters) const
+{
+    Transaction& transaction = *m_dm.TarvelaTr;
+    transaction.ensureStarted();
+    return selectRows(*m_dm.TarvelaDB, transaction.handle(), sql, parameters);
+}
+
+void CatalogueEditor::change(const QByteArray& sql, const QVariantList& parameters)
+{
+    requireAllowed();
+    Transaction& transaction = *m_dm.TarvelaTr;
+    transaction.ensureStarted();
+    try {
+        executeStatement(*m_dm.TarvelaDB, transaction.handle(), sql, parameters);
+    } catch (const DatabaseError& e) {
+        throw Error(refusalMessage(e.message()));
+    }
+}
+
+std::optional<qint32> CatalogueEditor::quantity(qint32 mechanism, qint32 constituent) const
+{
+    const QList<QVariantList> rows =
+        select("select QUANTITY from TCOMPOSITION where MECHANISM_ID = ? and CONSTITUENT_ID = ?",
+               {mechanism, constituent});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return qint32(rows.first().value(0).toLongLong());
+}
+
+void CatalogueEditor::addConstituent(qint32 mechanism, qint32 constituent, qint32 quantity)
+{
+    requireAllowed();
+    requireQuantity(quantity);
+    change("insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (?, ?, ?)",
+           {mechanism, constituent, quantity});
+}
+
+void CatalogueEditor::addToQuantity(qint32 mechanism, qint32 constituent, qint32 extra)
+{
+    requireAllowed();
+    requireQuantity(extra);
+    if (const std::optional<qint32> now = this->quantity(mechanism, constituent))
+        requireQuantity(qint64(*now) + extra);
+    change("update TCOMPOSITION set QUANTITY = QUANTITY + ? where MECHANISM_ID = ? and CONSTITUENT_ID = ?",
+           {extra, mechanism, constituent});
+}
+
+void CatalogueEditor::changeQuantity(qint32 mechanism, qint32 constituent, qint32 quantity)
+{
+    requireAllowed();
+    requireQuantity(quantity);
+    change("update TCOMPOSITION set QUANTITY = ? where MECHANISM_ID = ? and CONSTITUENT_ID = ?",
+           {quantity, mechanism, constituent});
+}
+
+void CatalogueEditor::removeConstituent(qint32 mechanism, qint32 constituent)
+{
+    change("delete from TCOMPOSITION where MECHANISM_ID = ? and CONSTITUENT_ID = ?",
+           {mechanism, constituent});
+}
+
+qint32 CatalogueEditor::nextFreeId() const
+{
+    requireAllowed();
+    const QList<QVariantList> range = select("select min(ID), max(ID) from TMECHANISM", {});
+    const QVariantList& row = range.first();
+    if (row.value(1).isNull())
+        return 1;
+    const qint64 largest = row.value(1).toLongLong();
+    if (largest < std::numeric_limits<qint32>::max())
+        return qint32(largest + 1);
+    // The identifiers reach the top: the first free one above a used one.
+    const QList<QVariantList> gap =
+        select("select first 1 m.ID + 1 from TMECHANISM m where m.ID < 2147483647"
+               " and not exists (select 1 from TMECHANISM n where n.ID = m.ID + 1) order by m.ID",
+               {});
+    if (!gap.isEmpty())
+        return qint32(gap.first().value(0).toLongLong());
+    const qint64 smallest = row.value(0).toLongLong();
+    if (smallest > std::numeric_limits<qint32>::min())
+        return qint32(smallest - 1);
+    throw Error(u"В каталоге не осталось свободных ID"_s);
+}
+
+MechanismUses CatalogueEditor::usesOf(qint32 id, int named) const
+{
+    MechanismUses uses;
+    const QList<QVariantList> count =
+        select("select count(*) from TCOMPOSITION where CONSTITUENT_ID = ?", {id});
+    uses.count = count.isEmpty() ? 0 : count.first().value(0).toInt();
+    if (uses.count == 0 || named <= 0)
+        return uses;
+    const QList<QVariantList> rows = select("select first (?) m.ID, m.CLASS, m.NAME from TCOMPOSITION c join "
+                                            "TMECHANISM m on m.ID = c.MECHANISM_ID"
+                                            " where c.CONSTITUENT_ID = ? order by m.ID",
+                                            {named, id});
+    for (const QVariantList& r : rows)
+        uses.wholes.append({qint32(r.value(0).toLongLong()), r.value(1).toString().trimmed(),
+                            r.value(2).toString().trimmed()});
+    return uses;
+}
+
+QString refusalMessage(const QString& serverMessage)
+{
+    // The cycle guard names both mechanisms itself: its message is the line after the exception's name.
+    const QStringList lines = serverMessage.split(u'\n');
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].trimmed() == u"-E_COMPOSITION_CYCLE")
+            return lines[i + 1].trimmed().mid(1);
+    static const struct
+    {
+        const char16_t* rule;
+        const char16_t* text;
+    } rules[] = {
+        {u"PK_TCOMPOSITION", u"Этот механизм уже входит в этот состав"},
+        {u"CK_TCOMPOSITION_QUANTITY", u"Количество должно быть целым числом от 1"},
+        {u"FK_TCOMPOSITION_", u"Механизма нет в каталоге: возможно, его уже удалили"},
+        {u"PK_TMECHANISM", u"Механизм с таким ID уже есть в каталоге"},
+        {u"CK_TMECHANISM_CLASS",
+         u"Класс механизма должен быть одним из: Прибор, Модуль, Узел, Деталь, Материал"},
+        {u"numeric overflow", u"Число вышло за допустимые пределы: не больше 2147483647"},
+    };
+    for (const auto& r : rules)
+        if (serverMessage.contains(QStringView(r.rule)))
+            return QString::fromUtf16(r.text);
+    return u"Сервер не принял изменение:\n"_s + serverMessage;
+}
+
+QString deleteMechanismQuestion(const MechanismMatch& mechanism, const MechanismUses& uses)
+{
+    const QString question = u"Удалить выбранный механизм из каталога?"_s;
+    if (uses.count == 0)
+        return question;
+    QStringList names;
+    for (const MechanismMatch& whole : uses.wholes)
+        names.append(mechanismTitle(whole.id, whole.name));
+    QString list = names.join(u", "_s);
+    if (uses.count > names.size())
+        list += u" и ещё %1"_s.arg(uses.count - names.size());
+    return u"Механизм %1 входит в состав %2 %3: %4. Удаление уберёт его из их состава.\n\n%5"_s
+        .arg(mechanismTitle(mechanism.id, mechanism.name))
+        .arg(uses.count)
+        .arg(mechanismsGenitive(uses.count), list, question);
+}
+
+} // namespace tarvela

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "search/MechanismSearch.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace tarvela {
+
+class TMainDM;
+
+// How many composition rows hold a mechanism as a constituent, and the first
+// few wholes that hold it (by ID).
+struct MechanismUses
+{
+    int count = 0;
+    QList<MechanismMatch> wholes;
+};
+
+// The administrator's changes of the catalogue, without a window: composition
+// rows added, changed and removed, the next free identifier, and the uses of
+// a mechanism. Every change is one statement with bound parameters in the
+// program's one transaction; the database's own rules (no cycle, a quantity
+// from 1) hold for it as for any other client, and their refusal comes back
+// as an Error in the user's words. Every call is refused unless the account
+// logged in may change the catalogue (TMainDM::catalogueEditable).
+class CatalogueEditor
+{
+public:
+    explicit CatalogueEditor(TMainDM& dm) : m_dm(dm) {}
+
+    bool allowed() const;
+    // Throws Error unless allowed().
+    void requireAllowed() const;
+
+    // The quantity of constituent in the composition of mechanism; none when it is not there.
+    std::optional<qint32> quantity(qint32 mechanism, qint32 constituent) const;
+
+    void addConstituent(qint32 mechanism, qint32 constituent, qint32 quantity);
+    // Adds to the quantity of a constituent that is there already.
+    void addToQuantity(qint32 mechanism, qint32 constituent, qint32 extra);
+    void changeQuantity(qint32 mechanism, qint32 constituent, qint32 quantity);
+    void removeConstituent(qint32 mechanism, qint32 constituent);
+
+    // The identifier to propose for a new mechanism: one above the largest,
+    // 1 in an empty catalogue; below the largest when that is the largest
+    // 32-bit value.
+    qint32 nextFreeId() const;
+
+    // The composition rows that hold id as a constituent; the wholes, at most named of them.
+    MechanismUses usesOf(qint32 id, int named = 3) const;
+
+private:
+    static void requireQuantity(qint64 quantity);
+    QList<QVariantList> select(const QByteArray& sql, const QVariantList& parameters) const;
+    // The one way a change reaches the database.
+    void change(const QByteArray& sql, const QVariantList& parameters);
+
+    TMainDM& m_dm;
+};
+
+// The server's refusal of a change in the user's words: the rules of the
+// catalogue are told in Russian, anything else keeps the server's text under
+// a Russian line.
+QString refusalMessage(const QString& serverMessage);
+
+// The question Ctrl+Delete asks about a mechanism: when compositions hold it,
+// how many and which (up to the names given), so that deleting it, which
+// takes it out of them all, is not a surprise.
+QString deleteMechanismQuestion(const MechanismMatch& mechanism, const MechanismUses& uses);
+
+// "301 «Корпус»": how messages name a mechanism.
+QString mechanismTitle(qint32 id, const QString& name);
+
+} // namespace tarvela

@@ -1,0 +1,683 @@
+// The administrator's changes of the catalogue: the database's cycle guard,
+// the composition commands of the structure table and the tree, the question
+// before a mechanism is deleted, and the rights of the two accounts.
+#include "app/MainUnit.h"
+#include "browser/DBGrid.h"
+#include "browser/MechanismList.h"
+#include "browser/StructureTable.h"
+#include "browser/StructureTreeModel.h"
+#include "browser/StructureTreePage.h"
+#include "core/Codec.h"
+#include "core/Error.h"
+#include "data/DataUnit.h"
+#include "editing/CatalogueEditing.h"
+#include "editing/QuantityDialog.h"
+#include "search/MechanismPicker.h"
+#include "support/AppHarness.h"
+#include "support/TestDatabase.h"
+#include "support/TestMain.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <limits>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace tarvela;
+
+namespace {
+
+QStringList fixture()
+{
+    return TestDatabase::catalogue() << u"tests/editing/fixture.sql"_s;
+}
+
+const QString userRefusal = u"Изменять каталог может только администратор"_s;
+
+// The program with the fixture's catalogue, logged in.
+struct Session
+{
+    explicit Session(const TestDatabase& db, int account = 0) : app(db)
+    {
+        app.show();
+        app.login(account, account == 0 ? u"admin"_s : u"user"_s);
+        editing = app.form().findChild<CatalogueEditing*>();
+    }
+
+    TMainDM& dm() const { return app.dm(); }
+    TMainForm& form() const { return app.form(); }
+    ModalWatcher& watcher() { return app.watcher(); }
+
+    // Makes a mechanism the current row of the grid, as a click does.
+    bool select(qint32 id)
+    {
+        DBGrid* grid = form().mechanismList->MechanismDBG;
+        QAbstractItemModel* model = grid->model();
+        while (model->canFetchMore({}))
+            model->fetchMore({});
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->data(model->index(row, 0)).toInt() == id) {
+                grid->setCurrentIndex(model->index(row, 0));
+                return dm().MechanismTID->asInteger() == id;
+            }
+        }
+        return false;
+    }
+
+    // The composition rows of a mechanism as the program's transaction holds them: "constituent×quantity".
+    QStringList composition(qint32 id) const
+    {
+        QStringList rows;
+        dm().TarvelaTr->ensureStarted();
+        for (const QVariantList& r : selectRows(
+                 *dm().TarvelaDB, dm().TarvelaTr->handle(),
+                 "select CONSTITUENT_ID, QUANTITY from TCOMPOSITION where MECHANISM_ID = ? order by 1", {id}))
+            rows.append(u"%1×%2"_s.arg(r.value(0).toLongLong()).arg(r.value(1).toLongLong()));
+        return rows;
+    }
+
+    // The structure table's rows, "ID×quantity", the current one marked with *.
+    QStringList tableRows() const
+    {
+        Query& q = *dm().StructureQ;
+        QStringList rows;
+        if (!q.isActive())
+            return rows;
+        q.fetchAll();
+        for (int row = 0; row < q.rowCount(); ++row)
+            rows.append(u"%1%2×%3"_s.arg(row == q.currentRow() ? u"*"_s : QString(),
+                                         dm().StructureQID->asStringAt(row),
+                                         dm().StructureQQuantity->asStringAt(row)));
+        return rows;
+    }
+
+    // The tree's captions, two blanks a level; the current node marked with *.
+    QStringList treeLines() const
+    {
+        QStringList lines;
+        const StructureTreeModel& model = *form().structureTree->model;
+        const QModelIndex current = form().structureTree->StructureTV->currentIndex();
+        std::function<void(const QModelIndex&, int)> walk = [&](const QModelIndex& parent, int depth) {
+            for (int row = 0; row < model.rowCount(parent); ++row) {
+                const QModelIndex index = model.index(row, 0, parent);
+                lines.append(QString(2 * depth, u' ') + (index == current ? u"*"_s : QString()) +
+                             model.data(index).toString());
+                walk(index, depth + 1);
+            }
+        };
+        walk({}, 0);
+        return lines;
+    }
+
+    // The tree node of a path of identifiers from the root.
+    QModelIndex treeNode(const QList<qint32>& path) const
+    {
+        const StructureTreeModel& model = *form().structureTree->model;
+        QModelIndex parent;
+        QModelIndex found;
+        for (qint32 id : path) {
+            found = {};
+            for (int row = 0; row < model.rowCount(parent) && !found.isValid(); ++row)
+                if (model.record(model.index(row, 0, parent))->ID == id)
+                    found = model.index(row, 0, parent);
+            if (!found.isValid())
+                return {};
+            parent = found;
+        }
+        return found;
+    }
+
+    // Gives a view the focus on its page, so that its keys reach it.
+    void focus(QWidget* view)
+    {
+        QWidget* page = view->parentWidget();
+        while (page && form().StructurePC->indexOf(page) < 0)
+            page = page->parentWidget();
+        if (page)
+            form().StructurePC->setCurrentWidget(page);
+        form().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form()));
+        view->setFocus();
+        QVERIFY(QTest::qWaitFor([view] { return view->hasFocus(); }));
+    }
+
+    // A key on a view, as the user presses it there. The view takes the focus
+    // first: on the offscreen platform a closed dialog leaves no window active.
+    void press(QWidget* view, Qt::Key key)
+    {
+        focus(view);
+        QTest::keyClick(view, key);
+    }
+
+    // What the next picker does: searches for a text, sets the quantity and takes the first match.
+    void pick(const QString& text, int quantity)
+    {
+        watcher().then([text, quantity](QWidget* w) {
+            auto* picker = qobject_cast<MechanismPicker*>(w);
+            if (!picker) {
+                w->close();
+                return;
+            }
+            picker->setSearchText(text);
+            picker->findChild<QSpinBox*>(u"QuantityE"_s)->setValue(quantity);
+            QTest::keyClick(picker->SearchE, Qt::Key_Return);
+        });
+    }
+
+    // What the next quantity dialog does: the quantity typed over the one shown, then Enter.
+    void typeQuantity(int quantity, QString* shown = nullptr)
+    {
+        watcher().then([quantity, shown](QWidget* w) {
+            auto* dialog = qobject_cast<QuantityDialog*>(w);
+            if (!dialog) {
+                w->close();
+                return;
+            }
+            if (shown)
+                *shown = dialog->QuantityE->text() + u'|' + dialog->RowL->text();
+            dialog->QuantityE->selectAll();
+            QTest::keyClicks(dialog->QuantityE, QString::number(quantity));
+            QTest::keyClick(dialog->QuantityE, Qt::Key_Return);
+        });
+    }
+
+    // The texts of the boxes shown since a point of the watcher's record.
+    QStringList boxesSince(qsizetype from)
+    {
+        QStringList texts;
+        for (qsizetype i = from; i < watcher().seen().size(); ++i)
+            texts.append(watcher().seen()[i].text.isEmpty() ? watcher().seen()[i].className
+                                                            : watcher().seen()[i].text);
+        return texts;
+    }
+
+    AppHarness app;
+    CatalogueEditing* editing = nullptr;
+};
+
+// The tree of device 1 in the fixture, captions of name and absolute quantity.
+const QStringList deviceTree = {
+    u"Прибор А (1)"_s,    u"  Модуль Б (2)"_s,      u"    Узел В (6)"_s,
+    u"      Винт (24)"_s, u"        Сталь (240)"_s, u"      Гайка (6)"_s,
+};
+
+} // namespace
+
+class TestEditing : public QObject
+{
+    Q_OBJECT
+
+    // The fixture for the tests that change nothing, and a fresh one for each test that does.
+    std::unique_ptr<TestDatabase> m_shared;
+    std::unique_ptr<TestDatabase> m_fresh;
+
+    TestDatabase& fresh()
+    {
+        m_fresh = std::make_unique<TestDatabase>(fixture());
+        return *m_fresh;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { m_shared = std::make_unique<TestDatabase>(fixture()); }
+    void cleanupTestCase() { m_shared.reset(); }
+    void cleanup() { m_fresh.reset(); }
+
+    void cycleGuard_data();
+    void cycleGuard();
+    void cycleGuardAtAnyDepth();
+    void cycleGuardHoldsInIsql();
+    void userCannotChange();
+    void tableCommands();
+    void treeCommands();
+    void addingPresentConstituent_data();
+    void addingPresentConstituent();
+    void cycleRefusedInProgram_data();
+    void cycleRefusedInProgram();
+    void editorRefusals_data();
+    void editorRefusals();
+    void deleteQuestion_data();
+    void deleteQuestion();
+    void nextFreeId_data();
+    void nextFreeId();
+};
+
+void TestEditing::cycleGuard_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("refusal"); // empty: accepted
+    QTest::addColumn<QString>("undo");    // what takes an accepted change back
+    QTest::newRow("itself") << u"insert into TCOMPOSITION values (4, 4, 1)"_s
+                            << u"Механизм 4 «Винт» не может входить в собственный состав"_s << QString();
+    QTest::newRow("depth 1")
+        << u"insert into TCOMPOSITION values (3, 2, 1)"_s
+        << u"Механизм 2 «Модуль Б» не может входить в состав механизма 3 «Узел В», так как сам "
+           u"содержит его"_s
+        << QString();
+    QTest::newRow("depth 5")
+        << u"insert into TCOMPOSITION values (16, 11, 1)"_s
+        << u"Механизм 11 «Звено 1» не может входить в состав механизма 16 «Звено 6», так как "
+           u"сам содержит его"_s
+        << QString();
+    QTest::newRow("quantity above 1")
+        << u"insert into TCOMPOSITION values (6, 1, 3)"_s
+        << u"Механизм 1 «Прибор А» не может входить в состав механизма 6 «Сталь», так "
+           u"как сам содержит его"_s
+        << QString();
+    QTest::newRow("new constituent")
+        << u"update TCOMPOSITION set CONSTITUENT_ID = 1 where MECHANISM_ID = 3 and "
+           u"CONSTITUENT_ID = 5"_s
+        << u"Механизм 1 «Прибор А» не может входить в состав механизма 3 «Узел В», так "
+           u"как сам содержит его"_s
+        << QString();
+    QTest::newRow("new whole")
+        << u"update TCOMPOSITION set MECHANISM_ID = 6 where MECHANISM_ID = 1"_s
+        << u"Механизм 2 «Модуль Б» не может входить в состав механизма 6 «Сталь», так как сам "
+           u"содержит его"_s
+        << QString();
+    // Two paths to one mechanism are no cycle.
+    QTest::newRow("second path")
+        << u"insert into TCOMPOSITION values (1, 3, 1)"_s << QString()
+        << u"delete from TCOMPOSITION where MECHANISM_ID = 1 and CONSTITUENT_ID = 3"_s;
+    QTest::newRow("shared part")
+        << u"insert into TCOMPOSITION values (16, 5, 1)"_s << QString()
+        << u"delete from TCOMPOSITION where MECHANISM_ID = 16 and CONSTITUENT_ID = 5"_s;
+    QTest::newRow("new quantity") << u"update TCOMPOSITION set QUANTITY = 7 where MECHANISM_ID = 15"_s
+                                  << QString()
+                                  << u"update TCOMPOSITION set QUANTITY = 1 where MECHANISM_ID = 15"_s;
+    QTest::newRow("quantity 0") << u"insert into TCOMPOSITION values (7, 6, 0)"_s
+                                << u"CK_TCOMPOSITION_QUANTITY"_s << QString();
+    QTest::newRow("negative quantity") << u"update TCOMPOSITION set QUANTITY = -1 where MECHANISM_ID = 15"_s
+                                       << u"CK_TCOMPOSITION_QUANTITY"_s << QString();
+}
+
+// Plain statements, as any other client sends them.
+void TestEditing::cycleGuard()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, refusal);
+    QFETCH(QString, undo);
+    const auto before = m_shared->select("select * from TCOMPOSITION order by 1, 2");
+    QString error;
+    try {
+        m_shared->execute(cp1251::encode(statement));
+    } catch (const Error& e) {
+        error = e.message();
+    }
+    if (refusal.isEmpty()) {
+        QCOMPARE(error, QString());
+        QVERIFY(m_shared->select("select * from TCOMPOSITION order by 1, 2") != before);
+        m_shared->execute(cp1251::encode(undo));
+    } else {
+        QVERIFY2(error.contains(refusal), qPrintable(error));
+    }
+    QCOMPARE(m_shared->select("select * from TCOMPOSITION order by 1, 2"), before);
+}
+
+void TestEditing::cycleGuardAtAnyDepth()
+{
+    TestDatabase& db = fresh();
+    // A chain deeper than a recursive query or nested calls can follow.
+    db.execute(cp1251::encode(uR"(execute block as
+declare i integer = 1001;
+begin
+  while (i <= 2500) do
+  begin
+    insert into TMECHANISM (ID, CLASS, NAME) values (:i, 'Узел', 'Звено ' || :i);
+    if (i > 1001) then
+      insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (:i - 1, :i, 2);
+    i = i + 1;
+  end
+end)"_s));
+    QString error;
+    try {
+        db.execute("insert into TCOMPOSITION values (2500, 1001, 3)");
+    } catch (const Error& e) {
+        error = e.message();
+    }
+    QVERIFY2(
+        error.contains(u"Механизм 1001 «Звено 1001» не может входить в состав механизма 2500 «Звено 2500»"_s),
+        qPrintable(error));
+    // The same chain takes a constituent that closes no cycle.
+    db.execute("insert into TCOMPOSITION values (2500, 5, 3)");
+    QCOMPARE(
+        db.select("select count(*) from TCOMPOSITION where MECHANISM_ID = 2500").value(0).value(0).toInt(),
+        1);
+}
+
+// The schema as isql runs it holds an isql session too.
+void TestEditing::cycleGuardHoldsInIsql()
+{
+    const QString isql = QStandardPaths::findExecutable(u"isql-fb"_s);
+    QVERIFY2(!isql.isEmpty(), "isql-fb (firebird3.0-utils) is not installed");
+    QTemporaryDir dir;
+    const QString database = dir.filePath(u"isql.fdb"_s);
+    QFile file(dir.filePath(u"run.sql"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("create database '" + QFile::encodeName(database) + "' user 'SYSDBA';\n");
+    file.write("input '" + QFile::encodeName(TestDatabase::sourcePath(u"db/schema.sql"_s)) + "';\n");
+    file.write(cp1251::encode(u"insert into TMECHANISM values (1, 'Узел', 'Узел А');\n"
+                              u"insert into TMECHANISM values (2, 'Деталь', 'Деталь Б');\n"
+                              u"insert into TCOMPOSITION values (1, 2, 1);\n"
+                              u"insert into TCOMPOSITION values (2, 1, 1);\n"
+                              u"commit;\n"
+                              u"select count(*) from TCOMPOSITION;\n"_s));
+    file.close();
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(isql, {u"-q"_s, u"-user"_s, u"SYSDBA"_s, u"-i"_s, file.fileName()});
+    QVERIFY(process.waitForFinished(60000));
+    const QString output = QString::fromUtf8(process.readAll());
+    QVERIFY2(output.contains(u"E_COMPOSITION_CYCLE"_s), qPrintable(output));
+    QVERIFY2(output.contains(u"Механизм 1 «Узел А» не может входить в состав механизма 2 «Деталь Б»"_s),
+             qPrintable(output));
+    // The first row is kept, the second refused.
+    QVERIFY2(output.simplified().endsWith(u"COUNT ===================== 1"_s), qPrintable(output));
+}
+
+void TestEditing::userCannotChange()
+{
+    TestDatabase& db = fresh();
+    Session s(db, 1);
+    QVERIFY(s.editing);
+    QVERIFY(!s.dm().catalogueEditable());
+    QVERIFY(s.select(3));
+    const QList<QAction*> commands = {
+        s.editing->Str_AddConstituentMI,    s.editing->Str_ChangeQuantityMI,
+        s.editing->Str_RemoveConstituentMI, s.editing->Tree_AddConstituentMI,
+        s.editing->Tree_ChangeQuantityMI,   s.editing->Tree_RemoveConstituentMI};
+    Q_EMIT s.form().structureTable->StrPM->aboutToShow();
+    Q_EMIT s.form().structureTree->TreePM->aboutToShow();
+    for (QAction* command : commands)
+        QVERIFY2(!command->isVisible() && !command->isEnabled(), qPrintable(command->objectName()));
+    // The keys do nothing: no dialog opens, nothing changes.
+    const qsizetype before = s.watcher().seen().size();
+    QWidget* table = s.form().structureTable->StructureDBG;
+    QTreeView* tree = s.form().structureTree->StructureTV;
+    tree->setCurrentIndex(s.treeNode({3, 4}));
+    for (QWidget* view : {table, static_cast<QWidget*>(tree)})
+        for (Qt::Key key : {Qt::Key_Insert, Qt::Key_F2, Qt::Key_Return, Qt::Key_Delete})
+            s.press(view, key);
+    QCOMPARE(s.boxesSince(before), QStringList());
+    // The editor refuses as well.
+    CatalogueEditor& editor = s.editing->editor;
+    const std::function<void()> calls[] = {
+        [&] { editor.addConstituent(3, 6, 1); },
+        [&] { editor.addToQuantity(3, 4, 1); },
+        [&] { editor.changeQuantity(3, 4, 9); },
+        [&] { editor.removeConstituent(3, 4); },
+        [&] { editor.nextFreeId(); },
+    };
+    for (const auto& call : calls) {
+        QString error;
+        try {
+            call();
+        } catch (const Error& e) {
+            error = e.message();
+        }
+        QCOMPARE(error, userRefusal);
+    }
+    QCOMPARE(s.composition(3), (QStringList{u"4×4"_s, u"5×1"_s}));
+}
+
+void TestEditing::tableCommands()
+{
+    TestDatabase& db = fresh();
+    Session s(db);
+    QVERIFY(s.dm().catalogueEditable());
+    QVERIFY(s.select(3));
+    QWidget* table = s.form().structureTable->StructureDBG;
+    s.focus(table);
+    // The tree keeps the node chosen in it.
+    QTreeView* tree = s.form().structureTree->StructureTV;
+    tree->setCurrentIndex(s.treeNode({3, 5}));
+    QCOMPARE(s.tableRows(), (QStringList{u"*4×4"_s, u"5×1"_s}));
+
+    // Insert: a constituent found by its ID, with its quantity.
+    s.pick(u"6"_s, 7);
+    s.press(table, Qt::Key_Insert);
+    QCOMPARE(s.composition(3), (QStringList{u"4×4"_s, u"5×1"_s, u"6×7"_s}));
+    QCOMPARE(s.tableRows(), (QStringList{u"4×4"_s, u"5×1"_s, u"*6×7"_s}));
+    QCOMPARE(s.treeLines(), (QStringList{u"Узел В (1)"_s, u"  Винт (4)"_s, u"    Сталь (40)"_s,
+                                         u"  *Гайка (1)"_s, u"  Сталь (7)"_s}));
+
+    // F2 and Enter: the quantity of the current row, shown as it is.
+    QString shown;
+    s.typeQuantity(9, &shown);
+    s.press(table, Qt::Key_F2);
+    QCOMPARE(shown, u"7|6 «Сталь» в составе 3 «Узел В»"_s);
+    QCOMPARE(s.composition(3), (QStringList{u"4×4"_s, u"5×1"_s, u"6×9"_s}));
+    QCOMPARE(s.tableRows(), (QStringList{u"4×4"_s, u"5×1"_s, u"*6×9"_s}));
+    QCOMPARE(s.treeLines().last(), u"  Сталь (9)"_s);
+    s.form().structureTable->StructureDBG->setCurrentIndex(
+        s.form().structureTable->StructureDBG->model()->index(0, 0));
+    s.typeQuantity(12);
+    s.press(table, Qt::Key_Return);
+    QCOMPARE(s.composition(3), (QStringList{u"4×12"_s, u"5×1"_s, u"6×9"_s}));
+    QCOMPARE(s.tableRows(), (QStringList{u"*4×12"_s, u"5×1"_s, u"6×9"_s}));
+    QCOMPARE(s.treeLines().mid(1, 2), (QStringList{u"  Винт (12)"_s, u"    Сталь (120)"_s}));
+
+    // Delete, after the question: the next row takes the place; No changes nothing.
+    qsizetype before = s.watcher().seen().size();
+    s.watcher().then(ModalWatcher::press(QMessageBox::No));
+    s.press(table, Qt::Key_Delete);
+    QCOMPARE(s.boxesSince(before), QStringList{u"Удалить 4 «Винт» из состава 3 «Узел В»?"_s});
+    QCOMPARE(s.composition(3).size(), 3);
+    s.watcher().then(ModalWatcher::press(QMessageBox::Yes));
+    s.press(table, Qt::Key_Delete);
+    QCOMPARE(s.composition(3), (QStringList{u"5×1"_s, u"6×9"_s}));
+    QCOMPARE(s.tableRows(), (QStringList{u"*5×1"_s, u"6×9"_s}));
+    QCOMPARE(s.treeLines(), (QStringList{u"Узел В (1)"_s, u"  *Гайка (1)"_s, u"  Сталь (9)"_s}));
+    QCOMPARE(s.watcher().unexpected(), 0);
+}
+
+void TestEditing::treeCommands()
+{
+    TestDatabase& db = fresh();
+    Session s(db);
+    QVERIFY(s.select(1));
+    QTreeView* tree = s.form().structureTree->StructureTV;
+    QCOMPARE(s.treeLines(), deviceTree);
+
+    // Enter on a node: its own row in its parent's composition, whatever the tree shows.
+    tree->setCurrentIndex(s.treeNode({1, 2, 3, 4}));
+    QString shown;
+    s.typeQuantity(5, &shown);
+    s.press(tree, Qt::Key_Return);
+    QCOMPARE(shown, u"4|4 «Винт» в составе 3 «Узел В»"_s);
+    QCOMPARE(s.composition(3), (QStringList{u"4×5"_s, u"5×1"_s}));
+    QCOMPARE(s.treeLines().mid(3, 2), (QStringList{u"      *Винт (30)"_s, u"        Сталь (300)"_s}));
+
+    // Delete: the node's parent is selected after it.
+    s.watcher().then(ModalWatcher::press(QMessageBox::Yes));
+    tree->setCurrentIndex(s.treeNode({1, 2, 3, 5}));
+    s.press(tree, Qt::Key_Delete);
+    QCOMPARE(s.composition(3), QStringList{u"4×5"_s});
+    QCOMPARE(s.treeLines(), (QStringList{u"Прибор А (1)"_s, u"  Модуль Б (2)"_s, u"    *Узел В (6)"_s,
+                                         u"      Винт (30)"_s, u"        Сталь (300)"_s}));
+
+    // Insert on a node: into its composition; the new node is selected.
+    tree->setCurrentIndex(s.treeNode({1, 2}));
+    s.pick(u"свобод"_s, 2);
+    s.press(tree, Qt::Key_Insert);
+    QCOMPARE(s.composition(2), (QStringList{u"3×3"_s, u"7×2"_s}));
+    QCOMPARE(s.treeLines().mid(5), (QStringList{u"    *Узел свободный (4)"_s, u"      Гайка (8)"_s}));
+    // The table of the device shows its direct composition; it did not change.
+    QCOMPARE(s.tableRows(), QStringList{u"*2×2"_s});
+
+    // The root has no row of its own: only adding works on it.
+    tree->setCurrentIndex(s.treeNode({1}));
+    QVERIFY(s.editing->Tree_AddConstituentMI->isEnabled());
+    QVERIFY(!s.editing->Tree_ChangeQuantityMI->isEnabled());
+    QVERIFY(!s.editing->Tree_RemoveConstituentMI->isEnabled());
+    QCOMPARE(s.watcher().unexpected(), 0);
+}
+
+void TestEditing::addingPresentConstituent_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QStringList>("composition");
+    QTest::newRow("added to") << true << QStringList{u"4×7"_s, u"5×1"_s};
+    QTest::newRow("left") << false << QStringList{u"4×4"_s, u"5×1"_s};
+}
+
+void TestEditing::addingPresentConstituent()
+{
+    TestDatabase& db = fresh();
+    QFETCH(bool, yes);
+    QFETCH(QStringList, composition);
+    Session s(db);
+    QVERIFY(s.select(3));
+    const qsizetype before = s.watcher().seen().size();
+    s.pick(u"Винт"_s, 3);
+    s.watcher().then(ModalWatcher::press(yes ? QMessageBox::Yes : QMessageBox::No));
+    s.editing->Str_AddConstituentMI->trigger();
+    QCOMPARE(
+        s.boxesSince(before),
+        (QStringList{u"tarvela::MechanismPicker"_s,
+                     u"Механизм 4 «Винт» уже входит в состав 3 «Узел В» в количестве 4.\n\nДобавить 3 к его "
+                     u"количеству?"_s}));
+    QCOMPARE(s.composition(3), composition);
+    QCOMPARE(s.tableRows().first(), (yes ? u"*4×7"_s : u"*4×4"_s));
+}
+
+void TestEditing::cycleRefusedInProgram_data()
+{
+    QTest::addColumn<int>("whole");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("itself") << 3 << u"Узел В"_s
+                            << u"Механизм 3 «Узел В» не может входить в собственный состав."_s;
+    QTest::newRow("depth 1")
+        << 3 << u"Модуль"_s
+        << u"Механизм 2 «Модуль Б» не может входить в состав механизма 3 «Узел В», так как сам "
+           u"содержит его."_s;
+    QTest::newRow("depth 5")
+        << 16 << u"Звено 1"_s
+        << u"Механизм 11 «Звено 1» не может входить в состав механизма 16 «Звено 6», так как "
+           u"сам содержит его."_s;
+}
+
+void TestEditing::cycleRefusedInProgram()
+{
+    QFETCH(int, whole);
+    QFETCH(QString, search);
+    QFETCH(QString, message);
+    Session s(*m_shared);
+    QVERIFY(s.select(whole));
+    const QStringList composition = s.composition(whole);
+    const QStringList rows = s.tableRows();
+    const QStringList tree = s.treeLines();
+    const qsizetype before = s.watcher().seen().size();
+    s.pick(search, 2);
+    s.watcher().then(ModalWatcher::press(QMessageBox::Ok));
+    s.editing->Str_AddConstituentMI->trigger();
+    QCOMPARE(s.boxesSince(before), (QStringList{u"tarvela::MechanismPicker"_s, message}));
+    QCOMPARE(s.watcher().seen().last().icon, QMessageBox::Critical);
+    QCOMPARE(s.composition(whole), composition);
+    QCOMPARE(s.tableRows(), rows);
+    QCOMPARE(s.treeLines(), tree);
+}
+
+void TestEditing::editorRefusals_data()
+{
+    QTest::addColumn<int>("call");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("present") << 0 << u"Этот механизм уже входит в этот состав"_s;
+    QTest::newRow("missing constituent") << 1 << u"Механизма нет в каталоге: возможно, его уже удалили"_s;
+    QTest::newRow("quantity 0") << 2 << u"Количество должно быть целым числом от 1 до 2147483647"_s;
+    QTest::newRow("sum too large") << 3 << u"Количество должно быть целым числом от 1 до 2147483647"_s;
+    QTest::newRow("negative change") << 4 << u"Количество должно быть целым числом от 1 до 2147483647"_s;
+}
+
+void TestEditing::editorRefusals()
+{
+    QFETCH(int, call);
+    QFETCH(QString, message);
+    Session s(*m_shared);
+    CatalogueEditor& editor = s.editing->editor;
+    const std::function<void()> calls[] = {
+        [&] { editor.addConstituent(3, 4, 1); },
+        [&] { editor.addConstituent(3, 999, 1); },
+        [&] { editor.addConstituent(3, 6, 0); },
+        [&] { editor.addToQuantity(3, 4, std::numeric_limits<qint32>::max() - 3); },
+        [&] { editor.changeQuantity(3, 4, -2); },
+    };
+    QString error;
+    try {
+        calls[call]();
+    } catch (const Error& e) {
+        error = e.message();
+    }
+    QCOMPARE(error, message);
+    QCOMPARE(s.composition(3), (QStringList{u"4×4"_s, u"5×1"_s}));
+}
+
+void TestEditing::deleteQuestion_data()
+{
+    QTest::addColumn<int>("mechanism");
+    QTest::addColumn<QString>("question");
+    const QString question = u"Удалить выбранный механизм из каталога?"_s;
+    QTest::newRow("used nowhere") << 1 << question;
+    QTest::newRow("once")
+        << 2
+        << u"Механизм 2 «Модуль Б» входит в состав 1 механизма: 1 «Прибор А». Удаление уберёт "
+           u"его из их состава.\n\n"_s +
+               question;
+    QTest::newRow("five times")
+        << 5
+        << u"Механизм 5 «Гайка» входит в состав 5 механизмов: 3 «Узел В», 7 «Узел свободный», "
+           u"11 «Звено 1» и ещё 2. Удаление уберёт его из их состава.\n\n"_s +
+               question;
+}
+
+void TestEditing::deleteQuestion()
+{
+    QFETCH(int, mechanism);
+    QFETCH(QString, question);
+    Session s(*m_shared);
+    QVERIFY(s.select(mechanism));
+    DBGrid* grid = s.form().mechanismList->MechanismDBG;
+    grid->setFocus();
+    const qsizetype before = s.watcher().seen().size();
+    s.watcher().then(ModalWatcher::press(QMessageBox::Cancel));
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(s.boxesSince(before), QStringList{question});
+    QCOMPARE(s.dm().MechanismTID->asInteger(), mechanism);
+    QCOMPARE(s.watcher().unexpected(), 0);
+}
+
+void TestEditing::nextFreeId_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("id");
+    QTest::newRow("empty") << u"delete from TMECHANISM"_s << 1;
+    QTest::newRow("after the largest") << QString() << 17;
+    QTest::newRow("at the top") << u"insert into TMECHANISM values (2147483647, 'Узел', 'Верх')"_s << 8;
+    QTest::newRow("top and bottom full") << u"execute block as begin delete from TMECHANISM; insert into "
+                                            u"TMECHANISM values (2147483646, 'Узел', 'А'); "
+                                            u"insert into TMECHANISM values (2147483647, 'Узел', 'Б'); end"_s
+                                         << 2147483645;
+}
+
+void TestEditing::nextFreeId()
+{
+    TestDatabase& db = fresh();
+    QFETCH(QString, script);
+    QFETCH(int, id);
+    if (!script.isEmpty())
+        db.execute(cp1251::encode(script));
+    Session s(db);
+    QCOMPARE(s.editing->editor.nextFreeId(), id);
+}
+
+TARVELA_DB_TEST_MAIN(TestEditing)
+#include "test_editing.moc"
