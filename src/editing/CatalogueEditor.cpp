@@ -55,12 +55,16 @@ void CatalogueEditor::change(const QByteArray& sql, const QVariantList& paramete
 {
     requireAllowed();
     Transaction& transaction = *m_dm.TarvelaTr;
-    transaction.ensureStarted();
-    try {
-        executeStatement(*m_dm.TarvelaDB, transaction.handle(), sql, parameters);
-    } catch (const DatabaseError& e) {
-        throw Error(refusalMessage(e.message()));
-    }
+    transaction.makeDurable([&] {
+        try {
+            executeStatement(*m_dm.TarvelaDB, transaction.handle(), sql, parameters);
+        } catch (const DatabaseError& e) {
+            // A rule of the catalogue is told in its own words; anything else as the data layer tells it.
+            if (const std::optional<QString> refusal = refusalMessage(e.message()))
+                throw Error(*refusal);
+            throw;
+        }
+    });
 }
 
 std::optional<qint32> CatalogueEditor::quantity(qint32 mechanism, qint32 constituent) const
@@ -146,7 +150,7 @@ MechanismUses CatalogueEditor::usesOf(qint32 id, int named) const
     return uses;
 }
 
-QString refusalMessage(const QString& serverMessage)
+std::optional<QString> refusalMessage(const QString& serverMessage)
 {
     // The cycle guard names both mechanisms itself: its message is the line after the exception's name.
     const QStringList lines = serverMessage.split(u'\n');
@@ -169,7 +173,7 @@ QString refusalMessage(const QString& serverMessage)
     for (const auto& r : rules)
         if (serverMessage.contains(QStringView(r.rule)))
             return QString::fromUtf16(r.text);
-    return u"Сервер не принял изменение:\n"_s + serverMessage;
+    return std::nullopt;
 }
 
 QString deleteMechanismQuestion(const MechanismMatch& mechanism, const MechanismUses& uses)

@@ -22,10 +22,11 @@ struct MechanismUses
 // The administrator's changes of the catalogue, without a window: composition
 // rows added, changed and removed, the next free identifier, and the uses of
 // a mechanism. Every change is one statement with bound parameters in the
-// program's one transaction; the database's own rules (no cycle, a quantity
-// from 1) hold for it as for any other client, and their refusal comes back
-// as an Error in the user's words. Every call is refused unless the account
-// logged in may change the catalogue (TMainDM::catalogueEditable).
+// program's one transaction, made durable at once; the database's own rules
+// (no cycle, a quantity from 1) hold for it as for any other client, and their
+// refusal comes back as an Error in the user's words. Every change is refused
+// unless the account logged in may change the catalogue
+// (TMainDM::catalogueEditable).
 class CatalogueEditor
 {
 public:
@@ -61,10 +62,10 @@ private:
     TMainDM& m_dm;
 };
 
-// The server's refusal of a change in the user's words: the rules of the
-// catalogue are told in Russian, anything else keeps the server's text under
-// a Russian line.
-QString refusalMessage(const QString& serverMessage);
+// The server's refusal of a change by a rule of the catalogue (no cycle, a
+// quantity from 1, one row a constituent, a unique ID, a class word, numbers
+// within 32 bits), in the user's words; none for any other error.
+std::optional<QString> refusalMessage(const QString& serverMessage);
 
 // The question Ctrl+Delete asks about a mechanism: when compositions hold it,
 // how many and which (up to the names given), so that deleting it, which

@@ -445,6 +445,9 @@ void TestEditing::tableCommands()
     s.pick(u"6"_s, 7);
     s.press(table, Qt::Key_Insert);
     QCOMPARE(s.composition(3), (QStringList{u"4×4"_s, u"5×1"_s, u"6×7"_s}));
+    // Committed at once: another connection sees it.
+    QCOMPARE(db.select("select QUANTITY from TCOMPOSITION where MECHANISM_ID = 3 and CONSTITUENT_ID = 6"),
+             QList<QVariantList>{{QVariant(qint64(7))}});
     QCOMPARE(s.tableRows(), (QStringList{u"4×4"_s, u"5×1"_s, u"*6×7"_s}));
     QCOMPARE(s.treeLines(), (QStringList{u"Узел В (1)"_s, u"  Винт (4)"_s, u"    Сталь (40)"_s,
                                          u"  *Гайка (1)"_s, u"  Сталь (7)"_s}));
