@@ -180,6 +180,8 @@ private Q_SLOTS:
         // 71 is in 70 50,000 times and 70 in 72 50,000 times: no cycle.
         // A chain of 2,001 links, below: as deep as a breakdown may be, and one more.
         m_odd = std::make_unique<TestDatabase>(TestDatabase::catalogue());
+        // The cycle is made past the guard, as a script with the trigger switched off can.
+        m_odd->execute("alter trigger TCOMPOSITION_CYCLE_GUARD inactive");
         m_odd->execute(cp1251::encode(uR"(execute block as
 begin
   insert into TMECHANISM (ID, CLASS, NAME) values (61, 'Узел', 'Кольцо А');
