@@ -1,5 +1,7 @@
 #include "core/Codec.h"
 
+#include "core/Error.h"
+
 #include <QHash>
 #include <QStringDecoder>
 
@@ -64,6 +66,28 @@ QByteArray encode(QStringView text)
             dst[i] = back.value(ch, '?');
     }
     return out;
+}
+
+QByteArray encodeChecked(QStringView text)
+{
+    const auto& back = tables().fromUnicode;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t ch = text[i].unicode();
+        if (ch < 0x80 || back.contains(ch))
+            continue;
+        // A character beyond the first plane is named whole, both halves of it.
+        const qsizetype length =
+            QChar::isHighSurrogate(ch) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())
+                ? 2
+                : 1;
+        const QStringView character = text.sliced(i, length);
+        const char32_t code = length == 2 ? QChar::surrogateToUcs4(character[0], character[1]) : ch;
+        throw Error(QStringLiteral("Символ «%1» (U+%2) не входит в кодировку Windows-1251, в которой каталог "
+                                   "хранит текст")
+                        .arg(character.toString(),
+                             QString::number(quint32(code), 16).toUpper().rightJustified(4, u'0')));
+    }
+    return encode(text);
 }
 
 } // namespace tarvela::cp1251

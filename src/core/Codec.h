@@ -11,5 +11,8 @@ namespace tarvela::cp1251 {
 QString decode(QByteArrayView bytes);
 // Characters that Windows-1251 cannot hold become '?'.
 QByteArray encode(QStringView text);
+// For text that is stored: a character that Windows-1251 cannot hold is
+// refused with an Error naming the first one, instead of becoming '?'.
+QByteArray encodeChecked(QStringView text);
 
 } // namespace tarvela::cp1251

@@ -142,9 +142,9 @@ void Field::setAsString(const QString& value)
         throw m_dataset.datasetError(QStringLiteral("Field '%1' not found").arg(m_fieldName));
     const ColumnInfo& c = layout.column(m_column);
     if (MessageLayout::isText(c)) {
-        QByteArray bytes = cp1251::encode(value);
-        if (m_size > 0 && bytes.size() > m_size)
-            bytes.truncate(m_size);
+        // What is cut off is not stored, so only the rest needs to fit the code page.
+        QByteArray bytes =
+            cp1251::encodeChecked(m_size > 0 ? QStringView(value).left(m_size) : QStringView(value));
         // Blanks beyond the column's size are padding, not text.
         if (bytes.size() > qsizetype(c.length) && trimmedLength(bytes) <= qsizetype(c.length))
             bytes.truncate(c.length);

@@ -378,7 +378,7 @@ MessageLayout Statement::bindParameters(const QList<QVariant>& values, std::vect
             c.length = 8;
             break;
         default:
-            texts[std::size_t(i)] = cp1251::encode(v.toString());
+            texts[std::size_t(i)] = cp1251::encodeChecked(v.toString());
             c.type = SQL_VARYING;
             c.length = unsigned(qMax<qsizetype>(1, texts[std::size_t(i)].size()));
             c.charSet = 0;

@@ -368,6 +368,31 @@ private Q_SLOTS:
         QCOMPARE(storedName(), QStringLiteral("Механизм 5"));
     }
 
+    void textTheCatalogueCannotHoldIsRefused()
+    {
+        TestDatabase db(rowsDatabase());
+        cleanup();
+        startModule(db);
+        Table& t = *m_dm->MechanismT;
+        t.open();
+        t.edit();
+        // A field refuses the value and keeps the one it had.
+        QVERIFY_THROWS_EXCEPTION(Error, m_dm->MechanismTName->setAsString(QStringLiteral("Насос Ω")));
+        QCOMPARE(m_dm->MechanismTName->asString().trimmed(), QStringLiteral("Механизм 1"));
+        // A character past the field's size is cut off, not refused.
+        m_dm->MechanismTName->setAsString(QStringLiteral("Ж").repeated(80) + QStringLiteral("Ω"));
+        t.post();
+        QCOMPARE(db.select("select NAME from TMECHANISM where ID = 1").at(0).at(0).toString(),
+                 QStringLiteral("Ж").repeated(80));
+        // So does a parameter of any statement.
+        QVERIFY_THROWS_EXCEPTION(Error, executeStatement(*m_dm->TarvelaDB, m_dm->TarvelaTr->handle(),
+                                                         "update TMECHANISM set NAME = ? where ID = 2",
+                                                         {QStringLiteral("Узел \U0001F600")}));
+        m_dm.reset();
+        QCOMPARE(db.select("select NAME from TMECHANISM where ID = 2").at(0).at(0).toString().trimmed(),
+                 QStringLiteral("Механизм 2"));
+    }
+
     void newRowWithoutIdIsRefused()
     {
         Table& t = *m_dm->MechanismT;

@@ -176,6 +176,33 @@ private Q_SLOTS:
         QCOMPARE(storedName(db, 5), u"Механизм 5"_s);
         QCOMPARE(w.unexpected(), 0);
     }
+
+    void nameTheCatalogueCannotHoldIsRefused()
+    {
+        const TestDatabase& db = *m_refusing;
+        AppHarness app(db);
+        app.show();
+        app.login(0, u"admin"_s);
+        app.form().activateWindow();
+        DBGrid& grid = *app.form().mechanismList->MechanismDBG;
+        ModalWatcher& w = app.watcher();
+        grid.setFocus();
+        QTRY_VERIFY(grid.hasFocus());
+        grid.setCurrentIndex(grid.model()->index(6, 2)); // ID 7
+        QTest::keyClick(&grid, Qt::Key_F2);
+        auto* editor = grid.viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->selectAll();
+        typeText(editor, u"Насос Ω-3"_s);
+        w.then(ModalWatcher::press(QMessageBox::Ok));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(w.pending(), 0);
+        QVERIFY2(w.seen().last().text.contains(u"«Ω»"_s), qPrintable(w.seen().last().text));
+        QCOMPARE(w.seen().last().icon, QMessageBox::Critical);
+        QCOMPARE(storedName(db, 7), u"Механизм 7"_s);
+        QCOMPARE(grid.model()->data(grid.model()->index(6, 2)).toString().trimmed(), u"Механизм 7"_s);
+        QCOMPARE(w.unexpected(), 0);
+    }
 };
 
 TARVELA_DB_TEST_MAIN(TestDurability)
