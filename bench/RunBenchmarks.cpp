@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QTableWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -49,7 +50,7 @@ struct Options
     QString small, large, wideSmall, wideLarge, bin, work;
     QString isql = QStringLiteral("/usr/bin/isql-fb");
     int runs = 7;
-    QList<int> figures = {1, 2, 3, 4, 5, 6};
+    QList<int> figures = {1, 2, 3, 4, 5, 6, 7};
     bool wants(int figure) const { return figures.contains(figure); }
 };
 
@@ -362,6 +363,49 @@ void figureList(const Options& o)
                         formatTime(small), large / small, QStringLiteral("<= 1.5")});
     }
     g_verdicts.push_back({QStringLiteral("class-filter-change"), worst, 1.5, false, 20});
+}
+
+// ---------------------------------------------------------------- figure 7
+
+void figureLastRow(const Options& o)
+{
+    const Manifest large = Manifest::read(o.large);
+    const QString largeSize = formatCount(large.value(QStringLiteral("mechanisms")));
+    progress(QStringLiteral("figure 7: Ctrl+End in the mechanism grid, %1, against the bare fetch loop").arg(largeSize));
+
+    ListSetup s(folderFor(o, QStringLiteral("last-row-large"), o.large));
+    Table& table = *s.dm->MechanismT;
+    DBGrid* grid = s.grid();
+    // One press, from the first screen to the last row painted.
+    auto lastRow = [&] {
+        table.close();
+        table.open();
+        settle(grid);
+        grid->setFocus();
+        const double seconds = timed([&] {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+            QApplication::sendEvent(grid, &key);
+            settle(grid);
+        });
+        if (!table.allFetched() || table.currentRow() != table.rowCount() - 1 ||
+            grid->currentIndex().row() != table.rowCount() - 1)
+            throw Error(QStringLiteral("Ctrl+End did not reach the last row"));
+        return seconds;
+    };
+    table.open();
+    BareLoop bare(*s.dm->TarvelaDB, *s.dm->TarvelaTr, table.selectText(), {});
+    qint64 fetched = 0;
+    const auto [press, loop] = timePair(o.runs, lastRow, [&] { return bare.time(&fetched); });
+    if (fetched != table.rowCount())
+        throw Error(QStringLiteral("The grid holds %1 rows and the table's statement gives %2")
+                        .arg(table.rowCount())
+                        .arg(fetched));
+    const double ratio = press / loop;
+    addRow(70, {QStringLiteral("7 Ctrl+End in the mechanism grid, last row painted"),
+                formatCount(fetched) + QStringLiteral(" mechanisms"),
+                formatTime(press), QStringLiteral("bare fetch loop, the table's statement"), formatTime(loop), ratio,
+                QStringLiteral("<= 1.5")});
+    g_verdicts.push_back({QStringLiteral("last-row-vs-fetch-loop"), ratio, 1.5, false, 70});
 }
 
 // ---------------------------------------------------------------- figure 3
@@ -704,6 +748,8 @@ int main(int argc, char** argv)
         FbClient::load();
         if (o.wants(1) || o.wants(2))
             figureList(o);
+        if (o.wants(7))
+            figureLastRow(o);
         if (o.wants(3))
             figureTree(o);
         if (o.wants(4))

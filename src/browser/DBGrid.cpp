@@ -7,6 +7,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 
 namespace tarvela {
@@ -129,6 +130,43 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
     });
     if (ds->currentRow() != current.row())
         followDataset();
+}
+
+QModelIndex DBGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    if (cursorAction != MoveEnd)
+        return QTableView::moveCursor(cursorAction, modifiers);
+    // The last row of the dataset, not of the rows fetched so far.
+    Dataset* ds = dataset();
+    if (ds && ds->isActive() && !ds->allFetched()) {
+        runGuarded([&] {
+            WaitCursor wait;
+            ds->fetchAll();
+        });
+    }
+    const int last = m_model->rowCount() - 1;
+    if (last < 0)
+        return {};
+    return m_model->index(last, currentIndex().isValid() ? currentIndex().column() : 0);
+}
+
+bool DBGrid::viewportEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        // The context menu opens over the current row: a right (or middle)
+        // click would otherwise move it and re-run whatever follows it.
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) {
+            event->accept();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QTableView::viewportEvent(event);
 }
 
 bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)

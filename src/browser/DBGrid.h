@@ -15,6 +15,8 @@ namespace tarvela {
 // writes through the dataset; Insert, or the down arrow on the last row,
 // starts a new row; Escape drops a new row or an edit; Ctrl+Delete deletes the
 // current row after a question. With editing off the grid changes no data.
+// End and Ctrl+End go to the last row, fetching the rest of the rows. Only a
+// left click moves the current row: other buttons leave it where it is.
 class DBGrid : public QTableView
 {
     Q_OBJECT
@@ -45,6 +47,8 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    bool viewportEvent(QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     // Type-ahead: typed text goes to the next row whose name (or, for digits,

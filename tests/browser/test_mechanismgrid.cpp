@@ -10,6 +10,7 @@
 #include "support/Typing.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -144,6 +145,74 @@ private Q_SLOTS:
         // Straight there: the cursor moved once, so its detail ran once.
         QCOMPARE(moves.size(), 1);
         QCOMPARE(moves.first().first().toInt(), row);
+    }
+
+    void endKeysReachTheLastRowInOnePress_data()
+    {
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Ctrl+End") << Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("End") << Qt::KeyboardModifiers(Qt::NoModifier);
+    }
+
+    void endKeysReachTheLastRowInOnePress()
+    {
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        DBGrid& g = grid();
+        QVERIFY(g.model()->rowCount() < 2500); // only the first rows are there yet
+        g.setCurrentIndex(g.model()->index(1, 2));
+        // The rest is fetched under the wait cursor.
+        QList<Qt::CursorShape> cursors;
+        connect(&table(), &Dataset::rowsAboutToBeAppended, this, [&cursors] {
+            cursors.append(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor);
+        });
+        QTest::keyClick(&g, Qt::Key_End, modifiers);
+        QVERIFY(!cursors.isEmpty());
+        QCOMPARE(cursors, QList<Qt::CursorShape>(cursors.size(), Qt::WaitCursor));
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(g.model()->rowCount(), 2500);
+        QCOMPARE(table().currentRow(), 2499);
+        QCOMPARE(m_app->dm().MechanismTID->asInteger(), 2500);
+        QCOMPARE(g.currentIndex().row(), 2499);
+        QCOMPARE(g.currentIndex().column(), 2);
+        QVERIFY(g.viewport()->rect().intersects(g.visualRect(g.currentIndex())));
+        // Home and Ctrl+Home go back as before.
+        QTest::keyClick(&g, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(table().currentRow(), 0);
+    }
+
+    void onlyTheLeftButtonMovesTheCurrentRow_data()
+    {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("left") << Qt::LeftButton << true;
+        QTest::newRow("right") << Qt::RightButton << false;
+        QTest::newRow("middle") << Qt::MiddleButton << false;
+    }
+
+    void onlyTheLeftButtonMovesTheCurrentRow()
+    {
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(bool, moves);
+        DBGrid& g = grid();
+        QMenu& menu = *m_app->form().mechanismList->MechPM;
+        g.setCurrentIndex(g.model()->index(1, 2));
+        QCOMPARE(table().currentRow(), 1);
+        const QSignalSpy structureRuns(m_app->dm().StructureQ.get(), &Dataset::dataEvent);
+        // Through the window, as the platform delivers it: the press, the release
+        // and, for the right button, the context menu request.
+        const QPoint at = g.viewport()->mapTo(g.window(), g.visualRect(g.model()->index(4, 1)).center());
+        QTest::mouseClick(g.window()->windowHandle(), button, {}, at);
+        if (button == Qt::RightButton)
+            QTRY_VERIFY(menu.isVisible());
+        menu.hide();
+        QCOMPARE(table().currentRow(), moves ? 4 : 1);
+        QCOMPARE(g.currentIndex().row(), moves ? 4 : 1);
+        QCOMPARE(structureRuns.isEmpty(), !moves);
+        // A double click of that button leaves it too.
+        QTest::mouseDClick(g.window()->windowHandle(), button, {}, at);
+        menu.hide();
+        QCOMPARE(table().currentRow(), moves ? 4 : 1);
+        QCOMPARE(table().state(), DatasetState::Browse);
     }
 };
 
