@@ -8,7 +8,8 @@ package_dir=${TARVELA_PACKAGE_BUILD_DIR:-$top/build-package}
 source "$top/packaging/layout.sh"
 tarvela_lock_folder
 
+# Configures the build folder and builds the targets named (none: all of them).
 configure_and_build() {
-    cmake -S "$top" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "$@" >/dev/null
-    cmake --build "$build_dir" --parallel
+    cmake -S "$top" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" >/dev/null
+    cmake --build "$build_dir" --parallel ${1:+--target "$@"}
 }
