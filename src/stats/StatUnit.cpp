@@ -6,8 +6,8 @@
 #include "stats/ChartLogic.h"
 #include "stats/PieChart.h"
 
-#include <QAction>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QActionGroup>
 #include <QCompleter>
 #include <QFileDialog>

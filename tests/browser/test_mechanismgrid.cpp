@@ -33,10 +33,10 @@ QList<int> gridKeys(DBGrid& grid)
 // The ways of leaving a new row without storing it.
 enum class Leave
 {
-    Escape,          // untouched: Escape
-    EditorEscape,    // a name typed, Escape in the editor and Escape in the grid
-    RefusedEscape,   // a name typed and refused by Enter, then Escape
-    MoveAway         // untouched: the arrow key to the neighbouring row
+    Escape,        // untouched: Escape
+    EditorEscape,  // a name typed, Escape in the editor and Escape in the grid
+    RefusedEscape, // a name typed and refused by Enter, then Escape
+    MoveAway       // untouched: the arrow key to the neighbouring row
 };
 
 } // namespace
@@ -56,7 +56,8 @@ class TestMechanismGrid : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_db = std::make_unique<TestDatabase>(TestDatabase::catalogue() << QStringLiteral("tests/data/rows.sql"));
+        m_db = std::make_unique<TestDatabase>(TestDatabase::catalogue()
+                                              << QStringLiteral("tests/data/rows.sql"));
     }
 
     void init()
@@ -79,10 +80,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<Leave>("leave");
         QTest::addColumn<int>("start"); // the row made current first; -1: the last one, the new row appended
-        const std::pair<const char*, Leave> ways[] = {{"Escape", Leave::Escape},
-                                                      {"typed, Escape in the editor, Escape", Leave::EditorEscape},
-                                                      {"typed and refused, Escape", Leave::RefusedEscape},
-                                                      {"moved away", Leave::MoveAway}};
+        const std::pair<const char*, Leave> ways[] = {
+            {"Escape", Leave::Escape},
+            {"typed, Escape in the editor, Escape", Leave::EditorEscape},
+            {"typed and refused, Escape", Leave::RefusedEscape},
+            {"moved away", Leave::MoveAway}};
         for (const auto& [name, leave] : ways) {
             QTest::addRow("%s, inserted above the fourth row", name) << leave << 3;
             QTest::addRow("%s, inserted above the first row", name) << leave << 0;
@@ -120,9 +122,11 @@ private Q_SLOTS:
                 m_app->watcher().then(ModalWatcher::press(QMessageBox::Ok));
                 QTest::keyClick(editor, Qt::Key_Return);
                 QTRY_COMPARE(m_app->watcher().pending(), 0);
-                QCOMPARE(m_app->watcher().seen().last().text, QStringLiteral("Field 'ID' must have a value."));
+                QCOMPARE(m_app->watcher().seen().last().text,
+                         QStringLiteral("Field 'ID' must have a value."));
             }
-            QTRY_VERIFY(!g.viewport()->findChild<QLineEdit*>() || !g.viewport()->findChild<QLineEdit*>()->isVisible());
+            QTRY_VERIFY(!g.viewport()->findChild<QLineEdit*>() ||
+                        !g.viewport()->findChild<QLineEdit*>()->isVisible());
             QCOMPARE(table().state(), DatasetState::Insert);
         }
         const int boxes = int(m_app->watcher().seen().size());
@@ -162,8 +166,10 @@ private Q_SLOTS:
         g.setCurrentIndex(g.model()->index(1, 2));
         // The rest is fetched under the wait cursor.
         QList<Qt::CursorShape> cursors;
-        connect(&table(), &Dataset::rowsAboutToBeAppended, this, [&cursors] {
-            cursors.append(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor);
+        const QObject watch;
+        connect(&table(), &Dataset::rowsAboutToBeAppended, &watch, [&cursors] {
+            cursors.append(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape()
+                                                          : Qt::ArrowCursor);
         });
         QTest::keyClick(&g, Qt::Key_End, modifiers);
         QVERIFY(!cursors.isEmpty());
