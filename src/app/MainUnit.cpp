@@ -13,6 +13,7 @@
 #include "core/Windows.h"
 #include "data/DataUnit.h"
 #include "editing/CatalogueEditing.h"
+#include "export/ExportInstall.h"
 #include "login/LoginUnit.h"
 #include "settings/SettingsFile.h"
 #include "stats/StatUnit.h"
@@ -227,6 +228,8 @@ void TMainForm::setUnits(const Units& units)
         structureTree = new StructureTreePage(StructureSG, *m_units.mainDM, this);
         placeStructureTree(structureTree->StructureTV);
         mechanismFind = new MechanismFind(*mechanismList, *m_units.mainDM, this);
+        installExportCommands(*mechanismList, *structureTable, *structureTree, m_units.statForm, *m_units.mainDM,
+                              this);
         installUsageCommands(this, *mechanismList, *structureTree, *m_units.mainDM);
         installCatalogueEditing(*m_units.mainDM, *mechanismList, *structureTable, *structureTree);
     }

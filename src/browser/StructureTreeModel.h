@@ -18,6 +18,8 @@ public:
     void setTree(StructureTree tree, const CaptionFields& fields);
     void clear();
     const StructureTree& tree() const { return m_tree; }
+    // The caption fields the captions of this build follow.
+    const CaptionFields& captionFields() const { return m_fields; }
     // The record of the node at an index; nullptr for an invalid index.
     const TData* record(const QModelIndex& index) const;
     // The index of a node of the build (its position in pre-order), and back.

@@ -20,22 +20,6 @@
 
 namespace tarvela {
 
-namespace {
-
-// Text without the blanks and control characters around it.
-QByteArrayView trimmedBytes(QByteArrayView bytes)
-{
-    qsizetype begin = 0;
-    qsizetype end = bytes.size();
-    while (begin < end && static_cast<unsigned char>(bytes[begin]) <= ' ')
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(bytes[end - 1]) <= ' ')
-        --end;
-    return bytes.sliced(begin, end - begin);
-}
-
-} // namespace
-
 // ---------------------------------------------------------------- QueryTreeRows
 
 QueryTreeRows::QueryTreeRows(Dataset& query) : m_query(query), m_names(1024)
@@ -57,7 +41,7 @@ qint32 QueryTreeRows::parentId() const
 
 QString QueryTreeRows::classWord(const char* row) const
 {
-    const QByteArrayView bytes = trimmedBytes(m_query.layout().readBytes(row, 1));
+    const QByteArrayView bytes = cp1251::trimmed(m_query.layout().readBytes(row, 1));
     for (const auto& [raw, text] : std::as_const(m_classes))
         if (raw == bytes)
             return text;
@@ -69,7 +53,7 @@ QString QueryTreeRows::classWord(const char* row) const
 
 QString QueryTreeRows::name(qint32 id, const char* row) const
 {
-    const QByteArrayView bytes = trimmedBytes(m_query.layout().readBytes(row, 2));
+    const QByteArrayView bytes = cp1251::trimmed(m_query.layout().readBytes(row, 2));
     NameSlot& slot = m_names[std::size_t(quint32(id) % m_names.size())];
     if (slot.used && slot.id == id && QByteArrayView(slot.raw) == bytes)
         return slot.text;

@@ -53,6 +53,17 @@ QString decode(QByteArrayView bytes)
     return out;
 }
 
+QByteArrayView trimmed(QByteArrayView bytes)
+{
+    qsizetype begin = 0;
+    qsizetype end = bytes.size();
+    while (begin < end && static_cast<unsigned char>(bytes[begin]) <= ' ')
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(bytes[end - 1]) <= ' ')
+        --end;
+    return bytes.sliced(begin, end - begin);
+}
+
 QByteArray encode(QStringView text)
 {
     const auto& back = tables().fromUnicode;

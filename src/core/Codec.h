@@ -9,6 +9,9 @@
 namespace tarvela::cp1251 {
 
 QString decode(QByteArrayView bytes);
+// Text without the blanks and control characters around it (the padding of
+// fixed-length database text among them).
+QByteArrayView trimmed(QByteArrayView bytes);
 // Characters that Windows-1251 cannot hold become '?'.
 QByteArray encode(QStringView text);
 // For text that is stored: a character that Windows-1251 cannot hold is

@@ -39,26 +39,6 @@ void fillCatalogue(PieSeries* series)
     series->add(u"Материал            "_s, 40.0);
 }
 
-// Chooses a file in the save dialog as a user would: types the name into the
-// dialog's name field and accepts. (selectFile() leaves a focused field alone.)
-ModalWatcher::Action chooseFile(const QString& name, QStringList* titles = nullptr)
-{
-    return [name, titles](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        if (!dialog) {
-            w->close();
-            return;
-        }
-        if (titles)
-            titles->append(dialog->windowTitle());
-        if (auto* edit = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s))
-            edit->setText(name);
-        else
-            dialog->selectFile(name);
-        static_cast<QDialog*>(dialog)->accept();
-    };
-}
-
 bool allOneColour(const QImage& image, const QRect& area, QRgb colour)
 {
     for (int y = area.top(); y <= area.bottom(); ++y)
@@ -261,7 +241,7 @@ void TestStatsForm::saveWritesBitmap()
 
     ModalWatcher watcher;
     QStringList titles;
-    watcher.then(chooseFile(dir.filePath(chosen), &titles));
+    watcher.then(ModalWatcher::chooseFile(dir.filePath(chosen), &titles));
     form.Stat_SaveMI->trigger();
 
     QCOMPARE(watcher.seen().size(), 1);
@@ -303,7 +283,7 @@ void TestStatsForm::saveReplacesExistingFile()
     fillCatalogue(form.Series1);
     form.show();
     ModalWatcher watcher;
-    watcher.then(chooseFile(path));
+    watcher.then(ModalWatcher::chooseFile(path));
     form.Stat_SaveMI->trigger();
 
     // Only the file dialog: no question before replacing.
@@ -399,7 +379,7 @@ void TestStatsForm::saveFailureShowsError()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
     ModalWatcher watcher;
-    watcher.then(chooseFile(dir.filePath(u"out"_s))).then(ModalWatcher::press(QMessageBox::Ok));
+    watcher.then(ModalWatcher::chooseFile(dir.filePath(u"out"_s))).then(ModalWatcher::press(QMessageBox::Ok));
     form.Stat_SaveMI->trigger();
 
     QCOMPARE(watcher.seen().size(), 2);
@@ -420,7 +400,7 @@ void TestStatsForm::saveFailureShowsError()
 
     // A later save into a good name works.
     watcher.clear();
-    watcher.then(chooseFile(dir.filePath(u"good"_s)));
+    watcher.then(ModalWatcher::chooseFile(dir.filePath(u"good"_s)));
     form.Stat_SaveMI->trigger();
     QCOMPARE(watcher.seen().size(), 1);
     QCOMPARE(QImage(dir.filePath(u"good.bmp"_s)).size(), QSize(429, 329));
@@ -507,7 +487,7 @@ void TestStatsForm::saveOutOfRoomKeepsOldPicture()
     QVERIFY(QImageWriter(&encoded, "BMP").write(form.StatDBC->renderImage()));
     const qint64 pictureSize = encoded.size();
     ModalWatcher watcher;
-    watcher.then(chooseFile(picture)).then(ModalWatcher::press(QMessageBox::Ok));
+    watcher.then(ModalWatcher::chooseFile(picture)).then(ModalWatcher::press(QMessageBox::Ok));
     {
         std::optional<FileSizeLimit> limit;
         if (fullDisk) {

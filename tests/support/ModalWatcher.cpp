@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 
@@ -50,6 +52,24 @@ ModalWatcher::Action ModalWatcher::rejectDialog()
 ModalWatcher::Action ModalWatcher::acceptDefault()
 {
     return [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); };
+}
+
+ModalWatcher::Action ModalWatcher::chooseFile(const QString& name, QStringList* titles)
+{
+    return [name, titles](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        if (!dialog) {
+            w->close();
+            return;
+        }
+        if (titles)
+            titles->append(dialog->windowTitle());
+        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            edit->setText(name);
+        else
+            dialog->selectFile(name);
+        static_cast<QDialog*>(dialog)->accept();
+    };
 }
 
 int ModalWatcher::unexpected() const

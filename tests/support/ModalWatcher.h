@@ -36,6 +36,10 @@ public:
     static Action pressEscape();
     static Action rejectDialog();
     static Action acceptDefault(); // presses Enter on the box
+    // Chooses a file in a file dialog as a user does: types the name into the
+    // dialog's name field and accepts (selectFile() leaves a focused field
+    // alone); the dialog's title is appended to titles.
+    static Action chooseFile(const QString& name, QStringList* titles = nullptr);
 
     const QList<Seen>& seen() const { return m_seen; }
     int pending() const { return int(m_actions.size()); }

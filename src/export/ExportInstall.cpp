@@ -1,0 +1,202 @@
+#include "export/ExportInstall.h"
+
+#include "browser/DBGrid.h"
+#include "browser/MechanismList.h"
+#include "browser/StructureTable.h"
+#include "browser/StructureTreeModel.h"
+#include "browser/StructureTreePage.h"
+#include "core/ErrorDisplay.h"
+#include "core/WaitCursor.h"
+#include "data/DataUnit.h"
+#include "export/ExportCommands.h"
+#include "export/PrintLayout.h"
+#include "export/TextFormats.h"
+#include "stats/ChartLogic.h"
+#include "stats/PieChart.h"
+#include "stats/StatUnit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QTreeView>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace tarvela {
+
+namespace {
+
+QString mechanismText(qint32 id, const QString& name)
+{
+    return name.isEmpty() ? QString::number(id) : u"%1 «%2»"_s.arg(id).arg(name);
+}
+
+} // namespace
+
+ViewTitle mechanismListTitle(const MechanismList& list)
+{
+    QStringList classes;
+    const ClassFlags flags = list.flags();
+    for (int i = 0; i < ClassCount; ++i)
+        if (flags[std::size_t(i)])
+            classes.append(QString::fromUtf16(mechanismClass(i).caption));
+    return {u"Список механизмов"_s, classes.isEmpty() ? u"Классы не выбраны"_s : classes.join(u", "_s),
+            u"Механизмы"_s};
+}
+
+ViewTitle structureTableTitle(const StructureTable& table, const TMainDM& dm)
+{
+    const QString options =
+        QStringList{table.Str_ShowTypeCB->currentText(), table.Str_ShowModeCB->currentText(),
+                    table.Str_ShowOrderCB->currentText()}
+            .join(u", "_s);
+    const Table& mechanisms = *dm.MechanismT;
+    if (!mechanisms.isActive() || !mechanisms.hasCurrentRow() || dm.MechanismTID->isNull())
+        return {u"Состав механизма (механизм не выбран)"_s, options, u"Состав"_s};
+    const qint32 id = dm.MechanismTID->asInteger();
+    return {u"Состав механизма "_s + mechanismText(id, dm.MechanismTName->asString().trimmed()), options,
+            u"Состав %1"_s.arg(id)};
+}
+
+ViewTitle structureTreeTitle(const StructureTreePage& tree)
+{
+    QStringList options;
+    if (tree.Tree_ModeMaterialsMI->isChecked())
+        options.append(tree.Tree_ModeMaterialsMI->text());
+    if (tree.Tree_ModeComponentsMI->isChecked())
+        options.append(tree.Tree_ModeComponentsMI->text());
+    if (tree.Tree_QuantityAbsoluteMI->isChecked())
+        options.append(u"количество абсолютное"_s);
+    if (tree.Tree_QuantityRelativeMI->isChecked())
+        options.append(u"количество относительное"_s);
+    const StructureTree& nodes = tree.model->tree();
+    if (nodes.topLevelCount() == 0)
+        return {u"Дерево состава (механизм не выбран)"_s, options.join(u", "_s), u"Дерево"_s};
+    const TData& root = nodes.node(nodes.topLevel(0)).data;
+    return {u"Дерево состава механизма "_s + mechanismText(root.ID, root.Name), options.join(u", "_s),
+            u"Дерево %1"_s.arg(root.ID)};
+}
+
+// ---------------------------------------------------------------- statistics
+
+StatExportCommands::StatExportCommands(TStatForm& form) : QObject(&form), m_form(form)
+{
+    const auto command = [this](const QString& caption, const QKeySequence& keys, const char* name) {
+        auto* action = new QAction(caption, this);
+        action->setObjectName(QString::fromLatin1(name));
+        if (!keys.isEmpty()) {
+            action->setShortcut(keys);
+            action->setShortcutContext(Qt::WindowShortcut);
+        }
+        m_form.addAction(action);
+        return action;
+    };
+    Stat_CopyMI = command(u"Копировать"_s, QKeySequence(Qt::CTRL | Qt::Key_C), "Stat_CopyMI");
+    Stat_PrintMI = command(u"Печать..."_s, QKeySequence(Qt::CTRL | Qt::Key_P), "Stat_PrintMI");
+    Stat_PdfMI = command(u"Сохранить в PDF..."_s, {}, "Stat_PdfMI");
+    m_form.StatPM->addSeparator();
+    m_form.StatPM->addActions({Stat_CopyMI, Stat_PrintMI, Stat_PdfMI});
+    connect(Stat_CopyMI, &QAction::triggered, this, guard(this, &StatExportCommands::Stat_CopyMIClick));
+    connect(Stat_PrintMI, &QAction::triggered, this, guard(this, &StatExportCommands::Stat_PrintMIClick));
+    connect(Stat_PdfMI, &QAction::triggered, this, guard(this, &StatExportCommands::Stat_PdfMIClick));
+}
+
+ListRows StatExportCommands::classRows() const
+{
+    const QList<ChartPoint>& points = m_form.Series1->points();
+    const double sum = sumOfAbsoluteValues(points);
+    const auto number = [](double value) -> ExportValue {
+        if (std::abs(value) < 1e15 && value == std::trunc(value))
+            return qint64(value);
+        return value;
+    };
+    std::vector<ExportRow> rows;
+    double total = 0;
+    for (const ChartPoint& point : points) {
+        ExportRow row;
+        row.values.append(point.label.trimmed());
+        if (point.drawn) {
+            const double share = sum == 0 ? 100.0 : std::abs(point.value) * 100.0 / sum;
+            row.values.append(number(point.value));
+            row.values.append(std::round(share * 100.0) / 100.0);
+            total += point.value;
+        } else {
+            row.values.append(ExportValue());
+            row.values.append(ExportValue());
+        }
+        rows.push_back(std::move(row));
+    }
+    ExportRow all;
+    all.values = {u"Всего"_s, number(total), points.isEmpty() ? ExportValue() : ExportValue(100.0)};
+    rows.push_back(std::move(all));
+    return ListRows({{u"Класс"_s, false, false}, {u"Количество"_s, true, false}, {u"Доля, %"_s, true, false}},
+                    std::move(rows));
+}
+
+QImage StatExportCommands::chartPicture(int scale) const
+{
+    const PieChart& chart = *m_form.StatDBC;
+    QImage image(chart.size() * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    // The screen's resolution, so the fonts take the places they take in the window.
+    image.setDotsPerMeterX(qRound(chart.logicalDpiX() / 0.0254));
+    image.setDotsPerMeterY(qRound(chart.logicalDpiY() / 0.0254));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const_cast<PieChart&>(chart).render(&painter);
+    painter.end();
+    return image;
+}
+
+PrintDocument StatExportCommands::document() const
+{
+    ListRows rows = classRows();
+    PrintDocument document = printDocument(rows, {m_form.StatDBC->title(), {}, u"Статистика"_s},
+                                           QDateTime::currentDateTime(), nullptr);
+    document.picture = chartPicture(4);
+    return document;
+}
+
+void StatExportCommands::Stat_CopyMIClick()
+{
+    ListRows rows = classRows();
+    auto* data = new QMimeData;
+    data->setImageData(m_form.StatDBC->renderImage());
+    data->setText(tabText(rows));
+    QApplication::clipboard()->setMimeData(data);
+}
+
+void StatExportCommands::Stat_PrintMIClick()
+{
+    showPrintPreview(document(), &m_form);
+}
+
+void StatExportCommands::Stat_PdfMIClick()
+{
+    savePdfAs(document(), &m_form);
+}
+
+// ---------------------------------------------------------------- install
+
+ExportCommandSet installExportCommands(MechanismList& list, StructureTable& table, StructureTreePage& tree,
+                                       TStatForm* stats, TMainDM& dm, QWidget* window)
+{
+    ExportCommandSet set;
+    set.mechanismList = attachExportCommands(
+        list.MechanismDBG, [&list] { return mechanismListTitle(list); }, window, list.MechPM);
+    set.structureTable = attachExportCommands(
+        table.StructureDBG, [&table, &dm] { return structureTableTitle(table, dm); }, window, table.StrPM);
+    set.structureTree = attachExportCommands(
+        tree.StructureTV, [&tree] { return structureTreeTitle(tree); }, window, tree.TreePM);
+    if (stats)
+        set.statistics = new StatExportCommands(*stats);
+    return set;
+}
+
+} // namespace tarvela

@@ -1,0 +1,205 @@
+#include "export/XlsxExport.h"
+
+#include "core/Error.h"
+#include "core/ErrorDisplay.h"
+#include "export/ExportFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <minizip/unzip.h>
+#include <xlsxwriter.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace tarvela {
+
+namespace {
+
+// Indentation levels beyond this one look the same in a spreadsheet.
+constexpr int maxIndent = 15;
+constexpr double maxWidth = 100;
+
+struct WorkbookFree
+{
+    void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
+};
+
+QString reason(lxw_error error)
+{
+    return QString::fromUtf8(lxw_strerror(error));
+}
+
+// The library does not check its writes into its temporary files: a full disk
+// there gives a workbook with a part cut short and no error. So the workbook
+// is read back once written: every part must unpack whole (its checksum
+// right) and every XML part must be complete. Returns the first damaged part.
+QString damagedPart(const QString& fileName)
+{
+    const QByteArray name = QFile::encodeName(fileName);
+    unzFile zip = unzOpen64(name.constData());
+    if (!zip)
+        return u"(книга)"_s;
+    QString damaged;
+    QByteArray chunk(256 * 1024, Qt::Uninitialized);
+    for (int step = unzGoToFirstFile(zip); step == UNZ_OK && damaged.isEmpty(); step = unzGoToNextFile(zip)) {
+        char partName[512] = {};
+        if (unzGetCurrentFileInfo64(zip, nullptr, partName, sizeof partName - 1, nullptr, 0, nullptr, 0) !=
+                UNZ_OK ||
+            unzOpenCurrentFile(zip) != UNZ_OK) {
+            damaged = QString::fromUtf8(partName);
+            break;
+        }
+        const QString part = QString::fromUtf8(partName);
+        const bool xml = part.endsWith(u".xml"_s) || part.endsWith(u".rels"_s);
+        QXmlStreamReader reader;
+        int n = 0;
+        bool readError = false;
+        while ((n = unzReadCurrentFile(zip, chunk.data(), unsigned(chunk.size()))) > 0) {
+            if (!xml)
+                continue;
+            reader.addData(QByteArray(chunk.constData(), n));
+            while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::Invalid) {
+            }
+            if (reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+                break;
+        }
+        readError = n < 0;
+        if (unzCloseCurrentFile(zip) != UNZ_OK || readError)
+            damaged = part;
+        else if (xml) {
+            while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::Invalid) {
+            }
+            if (reader.hasError() || !reader.atEnd())
+                damaged = part;
+        }
+    }
+    unzClose(zip);
+    return damaged;
+}
+
+} // namespace
+
+QString xlsxSheetName(const QString& wanted)
+{
+    QString name;
+    for (QChar c : wanted)
+        if (!QStringView(u"[]:*?/\\").contains(c) && c.unicode() >= 0x20)
+            name.append(c);
+    name = name.trimmed();
+    while (name.startsWith(u'\''))
+        name.remove(0, 1);
+    if (name.size() > LXW_SHEETNAME_MAX)
+        name.truncate(LXW_SHEETNAME_MAX);
+    while (name.endsWith(u'\''))
+        name.chop(1);
+    name = name.trimmed();
+    return name.isEmpty() ? u"Лист1"_s : name;
+}
+
+void writeXlsx(RowReader& rows, const ViewTitle& title, const QDateTime& when, ExportFile& out,
+               ExportProgress* progress)
+{
+    const auto check = [&out](lxw_error error) {
+        if (error != LXW_NO_ERROR)
+            out.fail(reason(error));
+    };
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        out.fail(u"не удалось создать временную папку: %1"_s.arg(folder.errorString()));
+    const QByteArray folderName = QFile::encodeName(folder.path());
+    const QByteArray fileName = QFile::encodeName(folder.filePath(u"export.xlsx"_s));
+
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE; // rows go to the disk as they are written
+    options.tmpdir = const_cast<char*>(folderName.constData());
+    std::unique_ptr<lxw_workbook, WorkbookFree> workbook(workbook_new_opt(fileName.constData(), &options));
+    if (!workbook)
+        out.fail(u"не удалось начать книгу XLSX"_s);
+
+    const QByteArray sheet = xlsxSheetName(title.sheet.isEmpty() ? title.subject : title.sheet).toUtf8();
+    lxw_worksheet* worksheet = workbook_add_worksheet(workbook.get(), sheet.constData());
+    if (!worksheet)
+        out.fail(u"не удалось начать лист \"%1\""_s.arg(QString::fromUtf8(sheet)));
+
+    const QByteArray titleLine = title.line(when).toUtf8();
+    const QByteArray subject = title.subject.toUtf8();
+    const QByteArray author = applicationTitle().toUtf8();
+    lxw_doc_properties properties{};
+    properties.title = const_cast<char*>(titleLine.constData());
+    properties.subject = const_cast<char*>(subject.constData());
+    properties.author = const_cast<char*>(author.constData());
+    properties.created = time_t(when.toSecsSinceEpoch());
+    check(workbook_set_properties(workbook.get(), &properties));
+
+    lxw_format* bold = workbook_add_format(workbook.get());
+    format_set_bold(bold);
+    std::vector<lxw_format*> indents(maxIndent + 1, nullptr);
+    const auto indentFormat = [&](int level) -> lxw_format* {
+        level = qBound(0, level, maxIndent);
+        if (level == 0)
+            return nullptr;
+        if (!indents[std::size_t(level)]) {
+            indents[std::size_t(level)] = workbook_add_format(workbook.get());
+            format_set_indent(indents[std::size_t(level)], uint8_t(level));
+        }
+        return indents[std::size_t(level)];
+    };
+
+    const QList<ExportColumn>& columns = rows.columns();
+    if (columns.size() > LXW_COL_MAX)
+        out.fail(u"слишком много столбцов для листа XLSX"_s);
+    std::vector<double> widths(std::size_t(columns.size()), 0);
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        check(
+            worksheet_write_string(worksheet, 0, lxw_col_t(c), columns[c].title.toUtf8().constData(), bold));
+        widths[std::size_t(c)] = columns[c].title.size();
+    }
+    worksheet_freeze_panes(worksheet, 1, 0);
+
+    ExportRow row;
+    lxw_row_t line = 0;
+    while (rows.next(row)) {
+        if (line >= xlsxMaxRows)
+            out.fail(u"в лист XLSX помещается не больше %1 строк"_s.arg(xlsxMaxRows));
+        ++line;
+        for (qsizetype c = 0; c < row.values.size() && c < columns.size(); ++c) {
+            const ExportValue& value = row.values[c];
+            const bool indented = columns[c].indented && rows.isTree();
+            lxw_format* format = indented ? indentFormat(row.level) : nullptr;
+            double width = 0;
+            if (const auto* number = std::get_if<qint64>(&value)) {
+                check(worksheet_write_number(worksheet, line, lxw_col_t(c), double(*number), format));
+                width = QString::number(*number).size();
+            } else if (const auto* real = std::get_if<double>(&value)) {
+                check(worksheet_write_number(worksheet, line, lxw_col_t(c), *real, format));
+                width = exportText(value).size();
+            } else if (const auto* text = std::get_if<QString>(&value)) {
+                check(worksheet_write_string(worksheet, line, lxw_col_t(c), text->toUtf8().constData(),
+                                             format));
+                width = text->size();
+            }
+            if (indented)
+                width += 2 * qMin(row.level, maxIndent);
+            widths[std::size_t(c)] = qMax(widths[std::size_t(c)], width);
+        }
+        if (progress && line % 1000 == 0)
+            progress->advance(qint64(line), rows.total());
+    }
+    for (std::size_t c = 0; c < widths.size(); ++c)
+        check(worksheet_set_column(worksheet, lxw_col_t(c), lxw_col_t(c), qMin(widths[c] * 1.1 + 2, maxWidth),
+                                   nullptr));
+
+    // Closing writes the file and frees the workbook, whatever the outcome.
+    const lxw_error closed = workbook_close(workbook.release());
+    check(closed);
+    const QString written = QFile::decodeName(fileName);
+    if (const QString part = damagedPart(written); !part.isEmpty())
+        out.fail(u"книга вышла неполной (часть %1), нет места во временной папке?"_s.arg(part));
+    out.copyFrom(written);
+}
+
+} // namespace tarvela
