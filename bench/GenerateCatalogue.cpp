@@ -1,4 +1,5 @@
-// tarvela-generate --out FILE [--mechanisms N] [--device NODES] [--chain DEPTH] [--wide ROWS] [--sql DIR]
+// tarvela-generate --out FILE [--mechanisms N] [--device NODES [--variant]] [--chain DEPTH] [--wide ROWS]
+//                  [--used PLACES] [--sql DIR]
 //
 // Makes a catalogue database for the benchmarks: the project's schema and
 // procedures and the demo catalogue (identifiers 101 to 521, the first screen
@@ -14,6 +15,12 @@
 //   --wide ROWS     a kit of ROWS direct constituents (parts), and a device
 //                   of three levels over the same parts whose full breakdown
 //                   has ROWS rows: the sizes for timing each procedure.
+//   --variant       with --device: a second version of that device, one node
+//                   more: a module in more pieces, a module replaced by a copy
+//                   with one assembly in more pieces, and a part added.
+//   --used PLACES   a part whose where-used tree has exactly PLACES rows: it
+//                   is in assemblies, each in a module, each module in two
+//                   devices.
 //
 // The database is written under FILE.partial and renamed when complete, with
 // FILE.manifest naming the special mechanisms. Everything is deterministic:
@@ -253,6 +260,71 @@ qint32 planChain(Plan& plan, qint64 depth)
     return device;
 }
 
+// A second version of the device: its first module in one piece more, its
+// last module replaced by a copy whose first assembly is in one piece more,
+// and a new part; the breakdown has one row more than the device's.
+qint32 planVariant(Plan& plan, qint32 device)
+{
+    auto rowsOf = [&](qint32 whole) {
+        std::vector<Composition> rows;
+        for (const Composition& c : plan.compositions)
+            if (c.whole == whole)
+                rows.push_back(c);
+        return rows;
+    };
+    const std::vector<Composition> modules = rowsOf(device);
+    const qint32 variant = plan.add(Device);
+    for (std::size_t i = 0; i < modules.size(); ++i) {
+        const Composition& m = modules[i];
+        if (i + 1 < modules.size()) {
+            plan.compositions.push_back({variant, m.constituent, m.quantity + (i == 0 ? 1 : 0)});
+            continue;
+        }
+        const qint32 copy = plan.add(Module);
+        plan.compositions.push_back({variant, copy, m.quantity});
+        bool first = true;
+        for (const Composition& a : rowsOf(m.constituent)) {
+            plan.compositions.push_back({copy, a.constituent, a.quantity + (first ? 1 : 0)});
+            first = false;
+        }
+    }
+    plan.link(variant, plan.add(Part), 4);
+    return variant;
+}
+
+// A part used in places rows of its where-used tree: in assemblies, ten to a
+// module, each module in two devices (four rows an assembly), and directly in
+// a device for each row left over. Returns the part and the number of the
+// devices (the top-level mechanisms above it).
+std::pair<qint32, qint64> planUsed(Plan& plan, qint64 places)
+{
+    if (places < 4)
+        throw Error(QStringLiteral("--used needs at least 4 places"));
+    const qint32 part = plan.add(Part);
+    const qint64 assemblies = places / 4;
+    const qint64 modules = (assemblies + 9) / 10;
+    const qint64 devices = qMax<qint64>(2, (modules + 9) / 10);
+    std::vector<qint32> deviceIds;
+    for (qint64 d = 0; d < devices; ++d)
+        deviceIds.push_back(plan.add(Device));
+    qint32 module = 0;
+    for (qint64 a = 0; a < assemblies; ++a) {
+        if (a % 10 == 0) {
+            const qint64 m = a / 10;
+            module = plan.add(Module);
+            plan.link(deviceIds[std::size_t(m % devices)], module, 2);
+            plan.link(deviceIds[std::size_t((m + 1) % devices)], module, 2);
+        }
+        const qint32 assembly = plan.add(Assembly);
+        plan.link(module, assembly, 4);
+        plan.link(assembly, part, 8);
+    }
+    const qint64 direct = places % 4;
+    for (qint64 d = 0; d < direct; ++d)
+        plan.link(plan.add(Device), part, 8);
+    return {part, devices + direct};
+}
+
 // A kit of rows direct parts, and a device of ten modules of ten assemblies
 // over the same parts whose breakdown has rows rows.
 std::pair<qint32, qint32> planWide(Plan& plan, qint64 rows)
@@ -361,6 +433,8 @@ struct Options
     qint64 device = 0;
     qint64 chain = 0;
     qint64 wide = 0;
+    bool variant = false;
+    qint64 used = 0;
 };
 
 Options parse(const QStringList& args)
@@ -392,11 +466,17 @@ Options parse(const QStringList& args)
             o.chain = number();
         else if (a == u"--wide")
             o.wide = number();
+        else if (a == u"--variant")
+            o.variant = true;
+        else if (a == u"--used")
+            o.used = number();
         else
             throw Error(QStringLiteral("unknown argument %1").arg(a));
     }
     if (o.out.isEmpty())
         throw Error(QStringLiteral("--out FILE is required"));
+    if (o.variant && !o.device)
+        throw Error(QStringLiteral("--variant needs --device"));
     return o;
 }
 
@@ -414,8 +494,13 @@ void generate(const Options& o)
     plan.nextId = 0;
     std::vector<std::pair<QString, qint32>> specials;
     if (o.device) {
-        specials.push_back({QStringLiteral("device"), planDevice(plan, o.device)});
+        const qint32 device = planDevice(plan, o.device);
+        specials.push_back({QStringLiteral("device"), device});
         manifest.set(QStringLiteral("device_nodes"), o.device);
+        if (o.variant) {
+            specials.push_back({QStringLiteral("variant"), planVariant(plan, device)});
+            manifest.set(QStringLiteral("variant_nodes"), o.device + 1);
+        }
     }
     if (o.chain) {
         specials.push_back({QStringLiteral("chain"), planChain(plan, o.chain)});
@@ -427,6 +512,12 @@ void generate(const Options& o)
         specials.push_back({QStringLiteral("wide"), device});
         manifest.set(QStringLiteral("wide_rows"), o.wide);
         manifest.set(QStringLiteral("wide_leaves"), o.wide - 110);
+    }
+    if (o.used) {
+        const auto [part, tops] = planUsed(plan, o.used);
+        specials.push_back({QStringLiteral("used"), part});
+        manifest.set(QStringLiteral("used_places"), o.used);
+        manifest.set(QStringLiteral("used_tops"), tops);
     }
     const qint64 structures = qint64(plan.mechanisms.size());
     const qint64 filler = qMax<qint64>(0, o.mechanisms - demoMechanisms - structures);

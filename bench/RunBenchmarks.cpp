@@ -2,13 +2,14 @@
 // baseline measured in the same run, printed as one table followed by one
 // "TARGET <name> ratio=<x> limit=<y> holds|falls-short" line per target.
 //
-//   tarvela-bench --small DB --large DB --wide-small DB --wide-large DB
+//   tarvela-bench --small DB --large DB --wide-small DB --wide-large DB [--usage DB]
 //                 --bin DIR --work DIR [--runs N] [--isql PATH] [--figures 1,2,...]
 //
 // DB files come from tarvela-generate (with their manifests): small is the
 // 1,000-mechanism catalogue, large the 1,000,000-mechanism one with the
 // 100,000-node device and the deep chain, wide-small and wide-large hold the
-// compositions of 10,000 and 100,000 rows. DIR holds the probe programs; the
+// compositions of 10,000 and 100,000 rows, usage the part used in 100,000
+// places and the two versions of a 100,000-node device. DIR holds the probe programs; the
 // working folders go under --work. Times are medians of --runs runs.
 #include "BenchSupport.h"
 #include "TreeSetup.h"
@@ -23,6 +24,11 @@
 #include "data/DataUnit.h"
 #include "data/FbClient.h"
 #include "data/Statement.h"
+#include "usage/Compare.h"
+#include "usage/CompareUnit.h"
+#include "usage/UsageModels.h"
+#include "usage/UsageReading.h"
+#include "usage/UsageUnit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,10 +53,10 @@ namespace {
 
 struct Options
 {
-    QString small, large, wideSmall, wideLarge, bin, work;
+    QString small, large, wideSmall, wideLarge, usage, bin, work;
     QString isql = QStringLiteral("/usr/bin/isql-fb");
     int runs = 7;
-    QList<int> figures = {1, 2, 3, 4, 5, 6, 7};
+    QList<int> figures = {1, 2, 3, 4, 5, 6, 7, 8};
     bool wants(int figure) const { return figures.contains(figure); }
 };
 
@@ -72,6 +78,8 @@ Options parse(const QStringList& args)
             o.wideSmall = value();
         else if (a == u"--wide-large")
             o.wideLarge = value();
+        else if (a == u"--usage")
+            o.usage = value();
         else if (a == u"--bin")
             o.bin = value();
         else if (a == u"--work")
@@ -94,6 +102,8 @@ Options parse(const QStringList& args)
     // The probes run in folders of their own.
     for (QString* path : {&o.small, &o.large, &o.wideSmall, &o.wideLarge, &o.bin, &o.work})
         *path = QFileInfo(*path).absoluteFilePath();
+    if (!o.usage.isEmpty())
+        o.usage = QFileInfo(o.usage).absoluteFilePath();
     return o;
 }
 
@@ -538,6 +548,122 @@ void figureProcedures(const Options& o)
     }
 }
 
+// ---------------------------------------------------------------- figure 8
+
+// The where-used window and the compare window as the commands open them,
+// over the tree page whose options they follow.
+struct UsageSetup : TreeSetup
+{
+    std::unique_ptr<TUsageForm> usage;
+    std::unique_ptr<TCompareForm> compare;
+
+    explicit UsageSetup(const QString& folder) : TreeSetup(folder)
+    {
+        usage = std::make_unique<TUsageForm>(*dm, *page);
+        compare = std::make_unique<TCompareForm>(*dm->TarvelaDB);
+        usage->show();
+        compare->show();
+    }
+    ~UsageSetup()
+    {
+        compare.reset();
+        usage.reset();
+    }
+};
+
+void figureUsage(const Options& o)
+{
+    const Manifest m = Manifest::read(o.usage);
+    const qint32 part = qint32(m.value(QStringLiteral("used")));
+    const qint64 places = m.value(QStringLiteral("used_places"));
+    const qint64 tops = m.value(QStringLiteral("used_tops"));
+    progress(QStringLiteral("figure 8: where-used tree of a part in %1 places against the bare fetch loop")
+                 .arg(formatCount(places)));
+    UsageSetup s(folderFor(o, QStringLiteral("usage"), o.usage));
+    Connection& db = *s.dm->TarvelaDB;
+    TUsageForm& w = *s.usage;
+    s.select(part);
+
+    // The tree as the window reads and shows it.
+    auto tree = [&] {
+        return timed([&] {
+            w.UsageModel->setTree(readWhereUsedTree(db, part, true), s.page->captionFields());
+            w.UsageTV->expandAll();
+            settle(w.UsageTV);
+        });
+    };
+    // The parameters as the reader binds them.
+    BareLoop treeLoop(db, *s.dm->TarvelaTr, "select * from GetUsage_AsTree(?, ?, ?)",
+                      {QVariant(qint64(part)), QVariant(qint64(1)), QVariant(QStringLiteral("T"))});
+    BareLoop totalsLoop(db, *s.dm->TarvelaTr, "select * from GetUsage_AsTotals(?)", {QVariant(qint64(part))});
+    qint64 fetched = 0;
+    const auto [built, loop] = timePair(o.runs, tree, [&] { return treeLoop.time(&fetched); });
+    if (fetched != places || w.UsageModel->tree().size() != places)
+        throw Error(QStringLiteral("The where-used tree has %1 rows and %2 nodes, not %3")
+                        .arg(fetched)
+                        .arg(w.UsageModel->tree().size())
+                        .arg(places));
+    addRow(80, {QStringLiteral("8 Where-used tree, filled and expanded"),
+                formatCount(places) + QStringLiteral(" places"), formatTime(built),
+                QStringLiteral("bare fetch loop, same procedure"), formatTime(loop), built / loop,
+                QStringLiteral("<= 1.5")});
+    g_verdicts.push_back({QStringLiteral("where-used-tree-vs-fetch-loop"), built / loop, 1.5, false, 80});
+
+    // The whole window: the tree and the totals.
+    const auto [refresh, loops] = timePair(
+        qMax(1, o.runs / 2),
+        [&] {
+            return timed([&] {
+                w.RefreshUsage();
+                settle(w.UsageTV);
+                settle(w.TotalsSG);
+            });
+        },
+        [&] { return treeLoop.time() + totalsLoop.time(); });
+    if (w.TotalsModel->rowCount() != tops)
+        throw Error(
+            QStringLiteral("The totals have %1 rows, not %2").arg(w.TotalsModel->rowCount()).arg(tops));
+    addRow(81, {QStringLiteral("  (no target) the where-used window, tree and totals"),
+                formatCount(tops) + QStringLiteral(" top-level"), formatTime(refresh),
+                QStringLiteral("bare fetch loops, both procedures"), formatTime(loops), refresh / loops,
+                QString()});
+
+    // Two versions of a device compared: both full compositions read,
+    // compared, sorted and shown.
+    const qint32 first = qint32(m.value(QStringLiteral("device")));
+    const qint32 second = qint32(m.value(QStringLiteral("variant")));
+    const qint64 nodes = m.value(QStringLiteral("device_nodes"));
+    progress(
+        QStringLiteral("figure 8: compare of two %1-node devices against fetching both full compositions")
+            .arg(formatCount(nodes)));
+    TCompareForm& c = *s.compare;
+    c.setMechanisms({first, QString(), QString(), 1}, {second, QString(), QString(), 1});
+    const QByteArray full = "select * from GetStructure_AsFull_TG(?, ?)";
+    BareLoop firstLoop(db, *s.dm->TarvelaTr, full, {QVariant(qint64(first)), QVariant(QStringLiteral("T"))});
+    BareLoop secondLoop(db, *s.dm->TarvelaTr, full,
+                        {QVariant(qint64(second)), QVariant(QStringLiteral("T"))});
+    qint64 rows[2] = {0, 0};
+    const auto [compared, fetchedBoth] = timePair(
+        o.runs,
+        [&] {
+            return timed([&] {
+                c.RefreshCompare();
+                settle(c.CompareSG);
+            });
+        },
+        [&] { return firstLoop.time(&rows[0]) + secondLoop.time(&rows[1]); });
+    const CompareSummary summary = summarize(c.Model->allRows());
+    if (summary.added == 0 || summary.removed == 0 || summary.changed == 0 || summary.equal == 0 ||
+        c.Model->allRows().size() < qMax(rows[0], rows[1]))
+        throw Error(QStringLiteral("The compare found %1").arg(summaryText(summary)));
+    addRow(82,
+           {QStringLiteral("8 Compare of two devices, table filled"),
+            formatCount(rows[0]) + QStringLiteral(" and ") + formatCount(rows[1]) + QStringLiteral(" rows"),
+            formatTime(compared), QStringLiteral("bare fetch loops of both full compositions"),
+            formatTime(fetchedBoth), compared / fetchedBoth, QStringLiteral("<= 1.5")});
+    g_verdicts.push_back({QStringLiteral("compare-vs-fetch-loops"), compared / fetchedBoth, 1.5, false, 82});
+}
+
 // ---------------------------------------------------------------- whole processes
 
 QString readText(const QString& file)
@@ -754,6 +880,8 @@ int main(int argc, char** argv)
             figureTree(o);
         if (o.wants(4))
             figureProcedures(o);
+        if (o.wants(8) && !o.usage.isEmpty())
+            figureUsage(o);
         std::stable_sort(g_rows.begin(), g_rows.end(), [](const Row& a, const Row& b) { return a.order < b.order; });
         std::stable_sort(g_verdicts.begin(), g_verdicts.end(),
                          [](const Verdict& a, const Verdict& b) { return a.order < b.order; });
