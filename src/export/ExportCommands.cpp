@@ -223,7 +223,8 @@ void savePdfWithProgress(const PrintDocument& document, const QString& fileName,
 
 // ---------------------------------------------------------------- ExportCommands
 
-ExportCommands::ExportCommands(QAbstractItemView* view, TitleSource titleSource, QWidget* window, QMenu* menu)
+ExportCommands::ExportCommands(QAbstractItemView* view, TitleSource titleSource, QWidget* window, QMenu* menu,
+                               QAction* before)
     : QObject(view), m_view(view), m_titleSource(std::move(titleSource)), m_window(window)
 {
     CopyMI = makeCommand(this, u"Копировать"_s, QKeySequence(Qt::CTRL | Qt::Key_C), "CopyMI");
@@ -235,9 +236,14 @@ ExportCommands::ExportCommands(QAbstractItemView* view, TitleSource titleSource,
     if (!menu)
         menu = view->findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
     if (menu) {
-        if (!menu->isEmpty())
-            menu->addSeparator();
-        menu->addActions(actions);
+        if (!before) {
+            if (!menu->isEmpty())
+                menu->addSeparator();
+            menu->addActions(actions);
+        } else {
+            menu->insertSeparator(before);
+            menu->insertActions(before, actions);
+        }
     } else {
         view->setContextMenuPolicy(Qt::ActionsContextMenu);
     }
@@ -319,11 +325,11 @@ void ExportCommands::savePdfTo(const QString& fileName)
 }
 
 ExportCommands* attachExportCommands(QAbstractItemView* view, ExportCommands::TitleSource titleSource,
-                                     QWidget* window, QMenu* menu)
+                                     QWidget* window, QMenu* menu, QAction* before)
 {
     if (qobject_cast<QTableView*>(view))
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    return new ExportCommands(view, std::move(titleSource), window, menu);
+    return new ExportCommands(view, std::move(titleSource), window, menu, before);
 }
 
 } // namespace tarvela

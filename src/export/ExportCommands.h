@@ -65,7 +65,8 @@ class ExportCommands : public QObject
 
 public:
     using TitleSource = std::function<ViewTitle()>;
-    ExportCommands(QAbstractItemView* view, TitleSource titleSource, QWidget* window, QMenu* menu);
+    ExportCommands(QAbstractItemView* view, TitleSource titleSource, QWidget* window, QMenu* menu,
+                   QAction* before = nullptr);
 
     QAbstractItemView* view() const { return m_view; }
     QAction* CopyMI;
@@ -92,10 +93,11 @@ private:
 
 // Attaches the export commands to any view that shows a model (a table or a
 // tree): into its context menu (menu; else the menu that is a direct child of
-// the view, else the view's own action menu) after a separator, and as
-// shortcuts of the view. A table view's rows become selectable in ranges for
-// copying. The title source says what the view shows when a command runs.
+// the view, else the view's own action menu) after a separator, at the end or
+// in front of the item before, and as shortcuts of the view. A table view's
+// rows become selectable in ranges for copying. The title source says what
+// the view shows when a command runs; window is the parent of the dialogs.
 ExportCommands* attachExportCommands(QAbstractItemView* view, ExportCommands::TitleSource titleSource,
-                                     QWidget* window, QMenu* menu = nullptr);
+                                     QWidget* window, QMenu* menu = nullptr, QAction* before = nullptr);
 
 } // namespace tarvela

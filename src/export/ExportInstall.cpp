@@ -14,11 +14,16 @@
 #include "stats/ChartLogic.h"
 #include "stats/PieChart.h"
 #include "stats/StatUnit.h"
+#include "usage/CompareUnit.h"
+#include "usage/UsageCommands.h"
+#include "usage/UsageUnit.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -81,6 +86,33 @@ ViewTitle structureTreeTitle(const StructureTreePage& tree)
     const TData& root = nodes.node(nodes.topLevel(0)).data;
     return {u"Дерево состава механизма "_s + mechanismText(root.ID, root.Name), options.join(u", "_s),
             u"Дерево %1"_s.arg(root.ID)};
+}
+
+ViewTitle usageTreeTitle(const UsageCommands& usage)
+{
+    const std::optional<TData>& shown = usage.UsageForm->shownMechanism();
+    if (!shown)
+        return {u"Применяемость"_s, {}, u"Применяемость"_s};
+    return {
+        u"Применяемость механизма "_s + mechanismCaption(*shown), {}, u"Применяемость %1"_s.arg(shown->ID)};
+}
+
+ViewTitle usageTotalsTitle(const UsageCommands& usage)
+{
+    ViewTitle title = usageTreeTitle(usage);
+    title.options = usage.UsageForm->TotalsL->text();
+    title.sheet.replace(u"Применяемость"_s, u"Итого"_s);
+    return title;
+}
+
+ViewTitle compareTitle(const UsageCommands& usage)
+{
+    const TCompareForm& form = *usage.CompareForm;
+    QString options = form.ModeCB->currentText();
+    if (form.OnlyDiffCB->isChecked())
+        options += u", "_s + form.OnlyDiffCB->text().toLower();
+    return {u"Сравнение составов: %1 и %2"_s.arg(form.FirstL->text(), form.SecondL->text()), options,
+            u"Сравнение"_s};
 }
 
 // ---------------------------------------------------------------- statistics
@@ -185,15 +217,24 @@ void StatExportCommands::Stat_PdfMIClick()
 // ---------------------------------------------------------------- install
 
 ExportCommandSet installExportCommands(MechanismList& list, StructureTable& table, StructureTreePage& tree,
-                                       TStatForm* stats, TMainDM& dm, QWidget* window)
+                                       TStatForm* stats, UsageCommands* usage, TMainDM& dm, QWidget* window)
 {
     ExportCommandSet set;
     set.mechanismList = attachExportCommands(
-        list.MechanismDBG, [&list] { return mechanismListTitle(list); }, window, list.MechPM);
+        list.MechanismDBG, [&list] { return mechanismListTitle(list); }, window, list.MechPM,
+        usage ? usage->N_UsageMI : nullptr);
     set.structureTable = attachExportCommands(
         table.StructureDBG, [&table, &dm] { return structureTableTitle(table, dm); }, window, table.StrPM);
     set.structureTree = attachExportCommands(
         tree.StructureTV, [&tree] { return structureTreeTitle(tree); }, window, tree.TreePM);
+    if (usage) {
+        set.usageTree = attachExportCommands(
+            usage->UsageForm->UsageTV, [usage] { return usageTreeTitle(*usage); }, usage->UsageForm);
+        set.usageTotals = attachExportCommands(
+            usage->UsageForm->TotalsSG, [usage] { return usageTotalsTitle(*usage); }, usage->UsageForm);
+        set.compare = attachExportCommands(
+            usage->CompareForm->CompareSG, [usage] { return compareTitle(*usage); }, usage->CompareForm);
+    }
     if (stats)
         set.statistics = new StatExportCommands(*stats);
     return set;

@@ -16,12 +16,16 @@ class StructureTable;
 class StructureTreePage;
 class TMainDM;
 class TStatForm;
+class UsageCommands;
 struct PrintDocument;
 
-// What the browser's views show, as the exports describe it.
+// What the views show, as the exports describe it.
 ViewTitle mechanismListTitle(const MechanismList& list);
 ViewTitle structureTableTitle(const StructureTable& table, const TMainDM& dm);
 ViewTitle structureTreeTitle(const StructureTreePage& tree);
+ViewTitle usageTreeTitle(const UsageCommands& usage);
+ViewTitle usageTotalsTitle(const UsageCommands& usage);
+ViewTitle compareTitle(const UsageCommands& usage);
 
 // The statistics window's commands: "Копировать" (Ctrl+C: the chart as a
 // picture and the classes with their counts and shares as text), "Печать..."
@@ -52,16 +56,21 @@ private:
 };
 
 // The export commands of the program's windows: the mechanism list, the
-// structure table and the structure tree get copy, export, print and PDF; the
-// statistics window copy, print and PDF.
+// structure table, the structure tree and the views of the where-used and
+// compare windows get copy, export, print and PDF; the statistics window
+// copy, print and PDF. In the grid's menu they come before the where-used
+// items.
 struct ExportCommandSet
 {
     ExportCommands* mechanismList = nullptr;
     ExportCommands* structureTable = nullptr;
     ExportCommands* structureTree = nullptr;
+    ExportCommands* usageTree = nullptr;
+    ExportCommands* usageTotals = nullptr;
+    ExportCommands* compare = nullptr;
     StatExportCommands* statistics = nullptr;
 };
 ExportCommandSet installExportCommands(MechanismList& list, StructureTable& table, StructureTreePage& tree,
-                                       TStatForm* stats, TMainDM& dm, QWidget* window);
+                                       TStatForm* stats, UsageCommands* usage, TMainDM& dm, QWidget* window);
 
 } // namespace tarvela

@@ -7,11 +7,13 @@
 
 #include <QAbstractItemView>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <QTreeView>
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +43,18 @@ bool isNumber(const QVariant& value)
     default:
         return false;
     }
+}
+
+// A whole number written as text: "12", "-3", "+4".
+std::optional<qint64> wholeNumber(const QVariant& value)
+{
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QString text = value.toString().trimmed();
+    static const QRegularExpression digits(u"^[+-]?[0-9]{1,18}$"_s);
+    if (!digits.match(text).hasMatch())
+        return std::nullopt;
+    return text.toLongLong();
 }
 
 ExportValue valueOf(const QVariant& value)
@@ -263,17 +277,19 @@ ItemModelRows::ItemModelRows(const QAbstractItemView& view, ViewScope scope)
     if (m_tree)
         m_columns.append({u"Уровень"_s, true, false});
     for (int section : std::as_const(m_sections)) {
-        // A column is numeric when its first value that is not empty is a number.
-        bool numeric = false;
-        for (int r = 0; r < qMin(model.rowCount(), 50); ++r) {
+        // A column is numeric when its first values that are not empty are all
+        // numbers, or whole numbers written as text (as many models show them).
+        int seen = 0;
+        bool numeric = true;
+        for (int r = 0; r < model.rowCount() && seen < 50 && numeric; ++r) {
             const QVariant v = model.index(r, section).data();
-            if (v.isValid() && !v.toString().isEmpty()) {
-                numeric = isNumber(v);
-                break;
-            }
+            if (!v.isValid() || v.toString().isEmpty())
+                continue;
+            ++seen;
+            numeric = isNumber(v) || wholeNumber(v).has_value();
         }
-        QString title = model.headerData(section, Qt::Horizontal).toString();
-        m_columns.append({title, numeric, m_tree && section == m_sections.first()});
+        const QString title = model.headerData(section, Qt::Horizontal).toString();
+        m_columns.append({title, numeric && seen > 0, m_tree && section == m_sections.first()});
     }
 
     if (m_tree) {
@@ -348,9 +364,12 @@ bool ItemModelRows::next(ExportRow& row)
     QStringList shown;
     if (m_tree)
         row.values.append(qint64(row.level));
-    for (int section : std::as_const(m_sections)) {
-        const ExportValue value = valueOf(index.siblingAtColumn(section).data());
-        if (const QString text = exportText(value); !text.isEmpty())
+    for (qsizetype c = 0; c < m_sections.size(); ++c) {
+        const QVariant data = index.siblingAtColumn(m_sections[c]).data();
+        const std::optional<qint64> number =
+            m_columns[c + (m_tree ? 1 : 0)].numeric ? wholeNumber(data) : std::nullopt;
+        const ExportValue value = number ? ExportValue(*number) : valueOf(data);
+        if (const QString text = data.toString().trimmed(); !text.isEmpty())
             shown.append(text);
         row.values.append(value);
     }

@@ -17,6 +17,9 @@
 #include "support/AppHarness.h"
 #include "support/TestDatabase.h"
 #include "support/TestMain.h"
+#include "usage/CompareUnit.h"
+#include "usage/UsageCommands.h"
+#include "usage/UsageUnit.h"
 
 #include "ReadBack.h"
 
@@ -448,6 +451,51 @@ private Q_SLOTS:
         QVERIFY(std::any_of(lines.begin(), lines.end(), [](const QString& l) {
             return readback::hasCells(l, {u"Материал"_s, u"9994"_s, u"99,94"_s});
         }));
+    }
+
+    void whereUsedAndCompareWindows()
+    {
+        // The windows of another part of the program, through the same commands.
+        auto* usage = form().findChild<UsageCommands*>();
+        QVERIFY(usage);
+        m_app->dm().MechanismT->moveTo(5);
+        QCOMPARE(m_app->dm().MechanismTID->asInteger(), 32);
+        invoke(usage->UsageMI);
+        QTreeView& where = *usage->UsageForm->UsageTV;
+        QVERIFY(where.model()->rowCount() == 1);
+        invoke(commandsOf(&where).CopyMI);
+        QList<ShownNode> nodes;
+        collect(*usage->UsageForm->UsageModel, where.model()->index(0, 0), 0, nodes);
+        QCOMPARE(nodes.size(), 3); // the ring's assembly, its module, the device
+        QString expected;
+        for (const ShownNode& n : std::as_const(nodes))
+            expected += QString(n.level, u'\t') + n.caption + u'\n';
+        QCOMPARE(QApplication::clipboard()->text(), expected);
+
+        const QString totals = path(u"totals.xlsx"_s);
+        m_app->watcher().then(ModalWatcher::chooseFile(totals));
+        invoke(commandsOf(usage->UsageForm->TotalsSG).ExportMI);
+        const QJsonObject x = readback::xlsxContent(totals);
+        QCOMPARE(x[u"sheets"_s].toArray(), QJsonArray{u"Итого 32"_s});
+        const QList<QStringList> shown = gridRows(*usage->UsageForm->TotalsSG);
+        QCOMPARE(shown.size(), 1);
+        const QJsonArray row = x[u"rows"_s].toArray()[1].toArray();
+        QCOMPARE(row, (QJsonArray{shown[0][0].toInt(), shown[0][1], shown[0][2], shown[0][3].toInt()}));
+        QCOMPARE(row, (QJsonArray{1, u"Прибор"_s, u"Стенд \"Контроль-1\"; поверочный"_s, 6}));
+        usage->UsageForm->close();
+
+        TCompareForm& compare = *usage->CompareForm;
+        compare.setMechanisms({1, u"Прибор"_s, u"Стенд"_s, 1}, {10, u"Модуль"_s, u"Блок питания"_s, 1});
+        compare.RefreshCompare();
+        const QString csv = path(u"compare.csv"_s);
+        m_app->watcher().then(ModalWatcher::chooseFile(csv));
+        invoke(commandsOf(compare.CompareSG).ExportMI);
+        const QList<QStringList> records = readback::csvRecords(csv);
+        QVERIFY2(records.value(0).value(0).startsWith(u"Сравнение составов: "_s),
+                 qPrintable(records.value(0).value(0)));
+        QCOMPARE(records.value(1), gridTitles(*compare.CompareSG));
+        QCOMPARE(records.mid(2), gridRows(*compare.CompareSG));
+        QVERIFY(records.size() > 3);
     }
 
     void failureShownWithTheFileName()

@@ -317,14 +317,13 @@ private Q_SLOTS:
 
     void anyTableView()
     {
-        // A model of another window: numbers stay numbers, hidden columns stay out,
-        // moved columns come in the order shown.
+        // A model of another window: numbers stay numbers (whole numbers shown as
+        // text too), hidden columns stay out, moved columns come in the order shown.
         QStandardItemModel model(0, 4);
         model.setHorizontalHeaderLabels({u"ID"_s, u"Служебный"_s, u"Название"_s, u"Кол-во"_s});
         for (int i = 0; i < 4; ++i) {
             QList<QStandardItem*> items;
-            auto* id = new QStandardItem;
-            id->setData(100 + i, Qt::DisplayRole);
+            auto* id = new QStandardItem(QString::number(100 + i));
             auto* quantity = new QStandardItem;
             quantity->setData(i * 2, Qt::DisplayRole);
             items << id << new QStandardItem(u"x"_s) << new QStandardItem(u"  Узел %1  "_s.arg(i))
