@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "about/AboutUnit.h"
+#include "app/CleanEnd.h"
 #include "app/MainUnit.h"
 #include "core/Error.h"
 #include "core/ErrorDisplay.h"
@@ -13,6 +14,9 @@
 
 #include <QIcon>
 #include <QMessageBox>
+#include <QSessionManager>
+
+#include <cstdio>
 
 #include <memory>
 
@@ -74,6 +78,11 @@ int runTarvela(int argc, char** argv, const StartOptions& options)
     QGuiApplication::setDesktopFileName(QStringLiteral(TARVELA_APP_ID));
     QApplication::setWindowIcon(QIcon(u":/about/logo.jpg"_s));
 
+    CleanEnd cleanEnd;
+#ifndef QT_NO_SESSIONMANAGER
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &cleanEnd,
+                     [&cleanEnd](QSessionManager&) { cleanEnd.request(); });
+#endif
     if (options.started)
         options.started();
     std::unique_ptr<ProgramInstances> instances;
@@ -90,9 +99,17 @@ int runTarvela(int argc, char** argv, const StartOptions& options)
     if (options.beforeShow)
         options.beforeShow(mainForm);
     mainForm.show();
-    const int exitCode = app.exec();
+    // An end asked for during start-up (a dialog of the first show) leaves at once.
+    int exitCode = cleanEnd.requested() ? 0 : app.exec();
     if (options.afterLoop)
         options.afterLoop(mainForm);
+    if (cleanEnd.requested()) {
+        // Asked from outside: no window may ask or report anything any more.
+        if (const std::optional<QString> error = instances->MainDM->closeQuietly()) {
+            std::fprintf(stderr, "%s\n", error->toLocal8Bit().constData());
+            exitCode = 1;
+        }
+    }
     instances.reset();
     return exitCode;
 }

@@ -68,9 +68,16 @@ TMainDM::~TMainDM()
     TarvelaTr.reset();
     TarvelaDB.reset();
     MechanismDSrc.reset();
-    // A failed commit loses the run's changes: say so rather than end silently.
+    // Posted changes are committed already; a failed final commit is still said, not swallowed.
     if (commitError)
         showError(*commitError);
+}
+
+std::optional<QString> TMainDM::closeQuietly()
+{
+    std::optional<QString> commitError = TarvelaTr->end(false);
+    TarvelaDB->disconnect();
+    return commitError;
 }
 
 void TMainDM::StructureQAfterClose(Dataset&)

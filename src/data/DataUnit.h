@@ -55,6 +55,10 @@ public:
     // The tree rebuild that StructureQAfterClose calls; set by the main window.
     void setStructureTreeRebuild(std::function<void()> rebuild) { m_rebuildTree = std::move(rebuild); }
 
+    // Commits and closes the connection now, for an end at which no window may
+    // report anything: returns the commit's error instead of showing it.
+    std::optional<QString> closeQuietly();
+
     // Reads database.ini into the connection; runs before every connect.
     void loadConnectionSettings();
 

@@ -1,0 +1,279 @@
+// The program ended from outside: SIGTERM, SIGINT and SIGHUP end it cleanly at
+// any moment (exit code 0, what was posted kept, no question), SIGKILL loses
+// only what was not posted. The program runs in a child process, started
+// through runTarvela as the executable starts it, on a catalogue of 2,500
+// mechanisms (IDs 1 to 2500); the installed executable is tried before login.
+#include "app/Application.h"
+#include "app/MainUnit.h"
+#include "browser/DBGrid.h"
+#include "browser/MechanismList.h"
+#include "core/Codec.h"
+#include "data/DataUnit.h"
+#include "login/LoginUnit.h"
+#include "support/AppHarness.h"
+#include "support/ModalWatcher.h"
+#include "support/TestDatabase.h"
+#include "support/TestMain.h"
+#include "support/Typing.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <csignal>
+#include <cstdio>
+
+using namespace tarvela;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int hungExitCode = 99;
+const QString renamed = u"Насос центробежный"_s;
+constexpr int renamedId = 7;
+
+// Where the child stands when it says it is ready for the signal.
+enum class Moment
+{
+    Started,       // the main window shown, before login
+    LoginDialog,   // the login dialog open
+    Posted,        // after login, a rename posted
+    AboutBox,      // a rename posted, then the about box open
+    CloseQuestion, // a rename posted, then the close question open
+    Typed          // after login, a name typed into the open editor, not posted
+};
+
+const char* momentName(Moment m)
+{
+    switch (m) {
+    case Moment::Started:
+        return "started";
+    case Moment::LoginDialog:
+        return "login-dialog";
+    case Moment::Posted:
+        return "posted";
+    case Moment::AboutBox:
+        return "about-box";
+    case Moment::CloseQuestion:
+        return "close-question";
+    case Moment::Typed:
+        return "typed";
+    }
+    return "";
+}
+
+void ready()
+{
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+}
+
+// Leaves the modal window open and tells the parent.
+ModalWatcher::Action readyWhileOpen()
+{
+    return [](QWidget*) { ready(); };
+}
+
+// The child's script, run once the main window is on screen.
+void drive(TMainForm& form, ModalWatcher& watcher, Moment moment)
+{
+    if (moment == Moment::Started) {
+        ready();
+        return;
+    }
+    if (moment == Moment::LoginDialog) {
+        watcher.then(readyWhileOpen());
+        form.LoginB->click();
+        return;
+    }
+    watcher.then([](QWidget* w) {
+        auto* dialog = qobject_cast<TLoginForm*>(w);
+        if (!dialog)
+            return;
+        QTest::keyClicks(dialog->PasswordE, u"admin"_s);
+        QTest::keyClick(dialog->PasswordE, Qt::Key_Return);
+    });
+    watcher.then(ModalWatcher::press(QMessageBox::Ok)); // the welcome
+    form.LoginB->click();
+
+    DBGrid& grid = *form.mechanismList->MechanismDBG;
+    form.activateWindow();
+    grid.setFocus();
+    const QModelIndex name = grid.model()->index(renamedId - 1, 2);
+    grid.setCurrentIndex(name);
+    if (moment == Moment::Typed) {
+        QTest::keyClick(&grid, Qt::Key_F2);
+        auto* editor = grid.viewport()->findChild<QLineEdit*>();
+        if (!editor)
+            qFatal("no editor");
+        editor->selectAll();
+        typeText(editor, renamed);
+        ready();
+        return;
+    }
+    if (!grid.model()->setData(name, renamed))
+        qFatal("the rename was not posted");
+    switch (moment) {
+    case Moment::AboutBox:
+        watcher.then(readyWhileOpen());
+        form.AboutMI->trigger();
+        break;
+    case Moment::CloseQuestion:
+        watcher.then(readyWhileOpen());
+        form.close();
+        break;
+    default:
+        ready();
+        break;
+    }
+}
+
+// The child: the program as the executable runs it, driven to the moment.
+int runChild(const char* program, Moment moment)
+{
+    char* argv[] = {const_cast<char*>(program), nullptr};
+    std::unique_ptr<ModalWatcher> watcher;
+    StartOptions options;
+    options.beforeShow = [&](TMainForm& form) {
+        watcher = std::make_unique<ModalWatcher>();
+        // A child that is never ended fails the test instead of hanging it.
+        QTimer::singleShot(60000, &form, [] { QCoreApplication::exit(hungExitCode); });
+        QTimer::singleShot(0, &form, [&form, &watcher, moment] { drive(form, *watcher, moment); });
+    };
+    options.afterLoop = [&](TMainForm&) { watcher.reset(); };
+    const int exitCode = runTarvela(1, argv, options);
+    FbClient::shutdownIfLoaded();
+    return exitCode;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Moment)
+
+class TestSignals : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_db;
+
+    // A working folder with the program's two settings files for the catalogue.
+    std::unique_ptr<QTemporaryDir> workingFolder() const
+    {
+        auto dir = std::make_unique<QTemporaryDir>();
+        QFile config(dir->filePath(u"config.ini"_s));
+        if (!config.open(QIODevice::WriteOnly) || config.write(AppHarness::profilesConfig()) < 0)
+            qFatal("cannot write config.ini");
+        m_db->writeConnectionSettings(dir->path());
+        return dir;
+    }
+
+    QString storedName() const
+    {
+        return m_db->select("select NAME from TMECHANISM where ID = " + QByteArray::number(renamedId))
+            .at(0)
+            .at(0)
+            .toString()
+            .trimmed();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_db = std::make_unique<TestDatabase>(TestDatabase::catalogue() << u"tests/data/rows.sql"_s);
+    }
+
+    void init()
+    {
+        m_db->execute(cp1251::encode(u"update TMECHANISM set NAME = 'Механизм 7' where ID = 7"_s));
+    }
+
+    void endedFromOutside_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<Moment>("moment");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("SIGTERM before login") << SIGTERM << Moment::Started << false;
+        QTest::newRow("SIGTERM, login dialog open") << SIGTERM << Moment::LoginDialog << false;
+        QTest::newRow("SIGTERM after a posted rename") << SIGTERM << Moment::Posted << true;
+        QTest::newRow("SIGINT after a posted rename") << SIGINT << Moment::Posted << true;
+        QTest::newRow("SIGHUP, about box open") << SIGHUP << Moment::AboutBox << true;
+        QTest::newRow("SIGTERM, close question open") << SIGTERM << Moment::CloseQuestion << true;
+        QTest::newRow("SIGTERM, name typed, not posted") << SIGTERM << Moment::Typed << false;
+        QTest::newRow("SIGKILL after a posted rename") << SIGKILL << Moment::Posted << true;
+        QTest::newRow("SIGKILL, name typed, not posted") << SIGKILL << Moment::Typed << false;
+    }
+
+    void endedFromOutside()
+    {
+        QFETCH(int, signal);
+        QFETCH(Moment, moment);
+        QFETCH(bool, stored);
+        const auto dir = workingFolder();
+        QProcess child;
+        child.setWorkingDirectory(dir->path());
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {u"--child"_s, QString::fromLatin1(momentName(moment))});
+        QVERIFY(child.waitForStarted());
+        QByteArray out;
+        while (!out.contains("ready\n") && child.state() == QProcess::Running) {
+            child.waitForReadyRead(1000);
+            out += child.readAllStandardOutput();
+        }
+        QVERIFY2(out.contains("ready\n"), child.readAllStandardError().constData());
+        QCOMPARE(::kill(pid_t(child.processId()), signal), 0);
+        QVERIFY(child.waitForFinished(60000));
+        if (signal == SIGKILL) {
+            QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        } else {
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit, child.readAllStandardError().constData());
+            QCOMPARE(child.exitCode(), 0);
+        }
+        QCOMPARE(storedName(), stored ? renamed : u"Механизм 7"_s);
+    }
+
+    void installedProgramEndsOnSigterm()
+    {
+        const auto dir = workingFolder();
+        QProcess program;
+        program.setWorkingDirectory(dir->path());
+        program.start(QStringLiteral(TARVELA_PROGRAM), {});
+        QVERIFY(program.waitForStarted());
+        // Ready once it handles SIGHUP: only the program's own handler takes it.
+        const QString status = u"/proc/%1/status"_s.arg(program.processId());
+        const auto handlesHangUp = [&] {
+            QFile file(status);
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            for (const QByteArray& line : file.readAll().split('\n'))
+                if (line.startsWith("SigCgt:"))
+                    return (line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ull << (SIGHUP - 1))) != 0;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(handlesHangUp(), 30000);
+        QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--child") == 0) {
+        for (Moment m : {Moment::Started, Moment::LoginDialog, Moment::Posted, Moment::AboutBox,
+                         Moment::CloseQuestion, Moment::Typed})
+            if (qstrcmp(argv[2], momentName(m)) == 0)
+                return runChild(argv[0], m);
+        return 2;
+    }
+    return testmain::run<TestSignals>(argc, argv, true);
+}
+
+#include "test_signals.moc"
