@@ -34,17 +34,19 @@ void exportRows(RowReader& rows, const ViewTitle& title, const QDateTime& when, 
     file.commit();
 }
 
-void savePdf(const PrintDocument& document, const QString& fileName, ExportProgress* progress)
+int savePdf(const PrintDocument& document, const QString& fileName, ExportProgress* progress)
 {
     ExportFile file(fileName);
+    int pages = 0;
     {
         QPdfWriter pdf(&file);
         pdf.setTitle(document.title.line(document.when));
         pdf.setCreator(applicationTitle());
         setUpPage(pdf);
-        paintDocument(document, pdf, progress);
+        pages = paintDocument(document, pdf, progress);
     }
     file.commit();
+    return pages;
 }
 
 } // namespace tarvela

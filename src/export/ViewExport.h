@@ -23,7 +23,7 @@ ExportFormat exportFormatFor(const QString& fileName, ExportFormat chosen);
 void exportRows(RowReader& rows, const ViewTitle& title, const QDateTime& when, const QString& fileName,
                 ExportFormat format, ExportProgress* progress);
 
-// Paints the document into a PDF file, by the same rule.
-void savePdf(const PrintDocument& document, const QString& fileName, ExportProgress* progress);
+// Paints the document into a PDF file, by the same rule; returns the number of pages.
+int savePdf(const PrintDocument& document, const QString& fileName, ExportProgress* progress);
 
 } // namespace tarvela

@@ -1,0 +1,262 @@
+#pragma once
+
+// What the figures of tarvela-bench share: the options, the table of results
+// and the verdicts, timing, the mechanism list as the main window has it, and
+// the bare fetch loop that the baselines run.
+#include "BenchSupport.h"
+#include "TreeSetup.h"
+
+#include "browser/MechanismList.h"
+#include "browser/StructureTreeModel.h"
+#include "browser/StructureTreePage.h"
+#include "core/Error.h"
+#include "data/DataUnit.h"
+#include "data/FbClient.h"
+#include "data/Statement.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QTreeView>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tarvela::bench {
+
+struct Options
+{
+    QString small, large, wideSmall, wideLarge, usage, bin, work;
+    QString isql = QStringLiteral("/usr/bin/isql-fb");
+    int runs = 7;
+    QList<int> figures = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    bool wants(int figure) const { return figures.contains(figure); }
+};
+
+inline Options parse(const QStringList& args)
+{
+    Options o;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&] {
+            if (i + 1 >= args.size())
+                throw Error(QStringLiteral("%1 needs a value").arg(a));
+            return args[++i];
+        };
+        if (a == u"--small")
+            o.small = value();
+        else if (a == u"--large")
+            o.large = value();
+        else if (a == u"--wide-small")
+            o.wideSmall = value();
+        else if (a == u"--wide-large")
+            o.wideLarge = value();
+        else if (a == u"--usage")
+            o.usage = value();
+        else if (a == u"--bin")
+            o.bin = value();
+        else if (a == u"--work")
+            o.work = value();
+        else if (a == u"--isql")
+            o.isql = value();
+        else if (a == u"--runs")
+            o.runs = qMax(1, value().toInt());
+        else if (a == u"--figures") {
+            o.figures.clear();
+            for (const QString& f : value().split(u','))
+                o.figures.append(f.toInt());
+        } else
+            throw Error(QStringLiteral("unknown argument %1").arg(a));
+    }
+    if (o.small.isEmpty() || o.large.isEmpty() || o.wideSmall.isEmpty() || o.wideLarge.isEmpty() ||
+        o.bin.isEmpty() || o.work.isEmpty())
+        throw Error(
+            QStringLiteral("--small, --large, --wide-small, --wide-large, --bin and --work are required"));
+    // The probes run in folders of their own.
+    for (QString* path : {&o.small, &o.large, &o.wideSmall, &o.wideLarge, &o.bin, &o.work})
+        *path = QFileInfo(*path).absoluteFilePath();
+    if (!o.usage.isEmpty())
+        o.usage = QFileInfo(o.usage).absoluteFilePath();
+    return o;
+}
+
+// ---------------------------------------------------------------- results
+
+struct Row
+{
+    QString figure;
+    QString size;
+    QString value;
+    QString baseline;
+    QString baselineValue;
+    double ratio = -1; // < 0: none
+    QString limit;
+    int order = 0; // figure and line within it
+};
+
+struct Verdict
+{
+    QString name;
+    double ratio;
+    double limit;
+    bool strict; // "faster than": the ratio must stay below the limit
+    int order = 0;
+};
+
+inline std::vector<Row> g_rows;
+inline std::vector<Verdict> g_verdicts;
+
+inline void addRow(int order, Row row)
+{
+    row.order = order;
+    g_rows.push_back(std::move(row));
+}
+
+inline QString formatTime(double seconds)
+{
+    if (seconds < 1e-3)
+        return QString::asprintf("%.2f us", seconds * 1e6);
+    if (seconds < 1)
+        return QString::asprintf("%.1f ms", seconds * 1e3);
+    return QString::asprintf("%.2f s", seconds);
+}
+
+inline QString formatCount(qint64 n)
+{
+    QString s = QString::number(n);
+    for (qsizetype i = s.size() - 3; i > 0; i -= 3)
+        s.insert(i, u',');
+    return s;
+}
+
+inline void progress(const QString& text)
+{
+    std::fprintf(stderr, "tarvela-bench: %s\n", qPrintable(text));
+}
+
+// Runs a and b alternately, runs times each after one warm-up of each, and
+// returns their medians.
+inline std::pair<double, double> timePair(int runs, const std::function<double()>& a,
+                                          const std::function<double()>& b)
+{
+    a();
+    b();
+    std::vector<double> ta, tb;
+    for (int i = 0; i < runs; ++i) {
+        ta.push_back(a());
+        tb.push_back(b());
+    }
+    return {median(ta), median(tb)};
+}
+
+template <class F> double timed(F&& f)
+{
+    const Stopwatch clock;
+    f();
+    return clock.seconds();
+}
+
+// ---------------------------------------------------------------- in-process setups
+
+// The mechanism list as the main window has it: the group box with the grid
+// and the class check list, over a data module connected to one catalogue.
+struct ListSetup
+{
+    std::unique_ptr<TMainDM> dm;
+    std::unique_ptr<QGroupBox> box;
+    MechanismList* list = nullptr;
+
+    explicit ListSetup(const QString& folder)
+    {
+        dm = std::make_unique<TMainDM>();
+        connectIn(*dm, folder);
+        box = std::make_unique<QGroupBox>(QStringLiteral("Механизмы"));
+        box->resize(297, 321);
+        list = new MechanismList(box.get(), *dm, box.get());
+        box->show();
+    }
+    ~ListSetup()
+    {
+        box.reset();
+        dm.reset();
+    }
+    DBGrid* grid() const { return list->MechanismDBG; }
+};
+
+// One rebuild of the tree page, timed; the view must then hold every node.
+inline double timedRebuild(TreeSetup& s)
+{
+    const double seconds = timed([&] { s.rebuild(); });
+    // The view holds every node: the last one in pre-order has its place.
+    const StructureTree& tree = s.page->model->tree();
+    std::vector<int> path;
+    for (int node = tree.size() - 1; node >= 0; node = tree.node(node).parent)
+        path.push_back(node);
+    QModelIndex index;
+    for (auto it = path.rbegin(); it != path.rend(); ++it)
+        index = s.page->model->index(tree.node(*it).row, 0, index);
+    // (A deep node may lie beyond the right edge: only its height tells.)
+    if (!index.isValid() || s.page->StructureTV->visualRect(index).height() <= 0)
+        throw Error(QStringLiteral("The tree view does not hold its last node"));
+    return seconds;
+}
+
+// A statement run to its last row through the client library, building
+// nothing: the client side's limit for the same procedure.
+class BareLoop
+{
+public:
+    BareLoop(Connection& db, Transaction& tr, const QByteArray& sql, const QVariantList& parameters)
+        : m_tr(tr), m_statement(db, tr.handle(), sql)
+    {
+        m_input = m_statement.bindParameters(parameters, m_inputBuffer);
+        m_hasInput = !parameters.isEmpty();
+        m_row.assign(m_statement.output().length(), 0);
+    }
+
+    // Returns the rows fetched.
+    qint64 run()
+    {
+        qint64 rows = 0;
+        fbCall([&] {
+            FbStatus status;
+            Firebird::IResultSet* cursor =
+                m_statement.openCursor(m_tr.handle(), m_hasInput ? &m_input : nullptr, m_inputBuffer.data());
+            while (cursor->fetchNext(status.get(), m_row.data()) == Firebird::IStatus::RESULT_OK)
+                ++rows;
+            cursor->close(status.get());
+        });
+        return rows;
+    }
+
+    double time(qint64* rows = nullptr)
+    {
+        const Stopwatch clock;
+        const qint64 n = run();
+        const double seconds = clock.seconds();
+        if (rows)
+            *rows = n;
+        return seconds;
+    }
+
+private:
+    Transaction& m_tr;
+    Statement m_statement;
+    MessageLayout m_input;
+    std::vector<char> m_inputBuffer;
+    std::vector<char> m_row;
+    bool m_hasInput = false;
+};
+
+inline QString folderFor(const Options& o, const QString& name, const QString& database)
+{
+    const QString folder = QDir(o.work).filePath(name);
+    writeConnectionSettings(folder, database);
+    return folder;
+}
+
+// The figures of the export layer (ExportFigures.cpp).
+void figureExport(const Options& o);
+
+} // namespace tarvela::bench
