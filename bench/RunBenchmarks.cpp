@@ -221,6 +221,37 @@ void figureTree(const Options& o)
                       QStringLiteral("<= 1.5")});
     g_verdicts.push_back({QStringLiteral("tree-rebuild-vs-fetch-loop"), ratio, 1.5, false, 30});
 
+    // The tree's expand commands on the tree just built, from all collapsed
+    // until the view has painted, within the rebuild's limit.
+    struct ExpandCommand
+    {
+        const char* verdict;
+        QString label;
+        QAction* item;
+    };
+    const ExpandCommand commands[] = {
+        {"tree-expand-all-vs-fetch-loop", QStringLiteral("  \"Развернуть всё\" from all collapsed"),
+         s.page->Tree_ExpandAllMI},
+        {"tree-expand-to-level-9-vs-fetch-loop", QStringLiteral("  \"Развернуть до уровня\" 9 from all collapsed"),
+         s.page->Tree_ExpandToMIs.at(8)},
+    };
+    for (const ExpandCommand& command : commands) {
+        auto expand = [&] {
+            s.page->StructureTV->collapseAll();
+            settle(s.page->StructureTV);
+            return timed([&] {
+                command.item->trigger();
+                settle(s.page->StructureTV);
+            });
+        };
+        const auto [expanded, bareLoop] = timePair(o.runs, expand, [&] { return bare->time(); });
+        const double expandRatio = expanded / bareLoop;
+        addRow(30, {command.label, formatCount(nodes) + QStringLiteral(" nodes"), formatTime(expanded),
+                       QStringLiteral("bare fetch loop, same procedure"), formatTime(bareLoop), expandRatio,
+                       QStringLiteral("<= 1.5")});
+        g_verdicts.push_back({QString::fromLatin1(command.verdict), expandRatio, 1.5, false, 30});
+    }
+
     if (large.has(QStringLiteral("chain"))) {
         const qint32 chain = qint32(large.value(QStringLiteral("chain")));
         const qint64 depth = large.value(QStringLiteral("chain_depth"));
