@@ -12,6 +12,10 @@ create table TMECHANISM (
   constraint CK_TMECHANISM_CLASS check (CLASS in ('Прибор', 'Модуль', 'Узел', 'Деталь', 'Материал'))
 );
 
+/* The largest identifier at once, for the one proposed for a new mechanism
+   (an index serves one direction only). */
+create descending index IX_TMECHANISM_ID_DESC on TMECHANISM (ID);
+
 /*
   The accounts of the client. PWORD is OCTETS so that passwords compare
   exactly: OCTETS values are padded with zero bytes, not blanks, so a typed

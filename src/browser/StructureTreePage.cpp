@@ -193,7 +193,9 @@ void StructureTreePage::RebuildStructureTree()
     q.close();
 
     Table& mechanisms = *m_dm.MechanismT;
-    if (!mechanisms.isActive() || !mechanisms.hasCurrentRow() || m_dm.MechanismTID->isNull()) {
+    // A new row is no mechanism yet, even with an identifier typed or proposed.
+    if (!mechanisms.isActive() || !mechanisms.hasCurrentRow() || m_dm.MechanismTID->isNull() ||
+        mechanisms.state() == DatasetState::Insert) {
         model->clear();
         clearDetail();
         return;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 namespace tarvela {
 
@@ -635,7 +636,31 @@ void Dataset::startNewRow(int position)
     m_current = -2; // forces the change notification below
     setCurrent(position);
     m_eof = false;
+    // The row is announced once its initial values are set; it is there even when setting them fails.
+    std::exception_ptr failed;
+    if (m_onNewRecord) {
+        try {
+            m_onNewRecord(*this);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    }
+    m_modified = false;
     emitEvent(DataEvent::StateChanged);
+    if (failed)
+        std::rethrow_exception(failed);
+}
+
+void Dataset::applyDurably(const std::function<void()>& change)
+{
+    try {
+        m_connection.defaultTransaction().makeDurable(change);
+    } catch (const DatabaseError& e) {
+        if (m_refusalWords)
+            if (const std::optional<QString> words = m_refusalWords(e.message()))
+                throw DatabaseError(*words, e.codes());
+        throw;
+    }
 }
 
 void Dataset::post()
@@ -649,7 +674,7 @@ void Dataset::post()
             throw DatabaseError(QStringLiteral("Field '%1' must have a value").arg(f->displayLabel()));
     }
     std::vector<char> stored;
-    m_connection.defaultTransaction().makeDurable([&] { stored = applyPost(buffer, inserting); });
+    applyDurably([&] { stored = applyPost(buffer, inserting); });
     char* target = m_rows[std::size_t(m_current)];
     if (stored.size() == m_layout.length())
         std::memcpy(target, stored.data(), stored.size());
@@ -701,7 +726,7 @@ void Dataset::deleteRecord()
     // An edit of the row is not dropped unseen: a refused post stops the delete.
     checkBrowse();
     const int position = m_current;
-    m_connection.defaultTransaction().makeDurable([&] { applyDelete(m_rows[std::size_t(position)]); });
+    applyDurably([&] { applyDelete(m_rows[std::size_t(position)]); });
     Q_EMIT rowAboutToBeRemoved(position);
     m_rows.erase(m_rows.begin() + position);
     Q_EMIT rowRemoved(position);

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tarvela {
@@ -152,6 +153,15 @@ public:
     // (not while the dataset is being destroyed). An error it raises
     // propagates out of the close.
     void setAfterClose(std::function<void(Dataset&)> handler) { m_afterClose = std::move(handler); }
+    // Runs each time a new row starts (insert, append) to give it initial
+    // values; they count as untouched, so that leaving the row still drops it.
+    void setOnNewRecord(std::function<void(Dataset&)> handler) { m_onNewRecord = std::move(handler); }
+    // Tells the server's refusal of a post or a delete in the application's
+    // words where it knows the rule; where it gives none, the server's text stays.
+    void setRefusalWords(std::function<std::optional<QString>(const QString&)> words)
+    {
+        m_refusalWords = std::move(words);
+    }
 
     // Fields.
     const QList<Field*>& fields() const { return m_fields; }
@@ -256,6 +266,8 @@ private:
     void validateRow(const char* row) const;
     void setCurrent(int row);
     void startNewRow(int position);
+    // Runs a post's or a delete's change durably; a refusal in the words set for it.
+    void applyDurably(const std::function<void()>& change);
 
     QString m_name;
     Connection& m_connection;
@@ -275,6 +287,8 @@ private:
     QList<Field*> m_fields;
     bool m_persistentFields = false;
     std::function<void(Dataset&)> m_afterClose;
+    std::function<void(Dataset&)> m_onNewRecord;
+    std::function<std::optional<QString>(const QString&)> m_refusalWords;
 };
 
 } // namespace tarvela

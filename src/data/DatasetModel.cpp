@@ -189,9 +189,23 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     Dataset* ds = dataset();
-    if (m_editingAllowed && ds && ds->canModify() && !m_columns[index.column()].readOnly)
+    if (m_editingAllowed && ds && ds->canModify() &&
+        (!m_columns[index.column()].readOnly || isNewRowInput(index)))
         f |= Qt::ItemIsEditable;
     return f;
+}
+
+bool DatasetModel::isNewRowInput(const QModelIndex& index) const
+{
+    const Dataset* ds = dataset();
+    return m_columns[index.column()].newRowInput && ds && ds->state() == DatasetState::Insert &&
+           index.row() == ds->currentRow();
+}
+
+void DatasetModel::setNewRowInput(int column, bool input)
+{
+    if (column >= 0 && column < m_columns.size())
+        m_columns[column].newRowInput = input;
 }
 
 bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role)
@@ -208,6 +222,13 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
         if (trimmedRight(f->asStringAt(index.row())) == trimmedRight(value.toString()) &&
             ds->state() == DatasetState::Browse)
             return true; // nothing changed
+        if (m_columns[index.column()].readOnly && isNewRowInput(index)) {
+            if (value.toString().trimmed().isEmpty())
+                f->clear();
+            else
+                f->setAsString(value.toString());
+            return true;
+        }
         ds->edit();
         f->setAsString(value.toString());
         ds->post();

@@ -18,6 +18,9 @@ struct GridColumn
     bool readOnly = true;
     QColor background; // invalid: the view's own
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    // A read-only column that takes input in a new row all the same; the value
+    // waits in the row for its post (leaving the row, or a cell that posts).
+    bool newRowInput = false;
 };
 
 // A table model over a data source's dataset. Rows come from the dataset's row
@@ -38,6 +41,8 @@ public:
     // Whether the grid may change data at all (cells, new rows, deletion).
     void setEditingAllowed(bool allowed);
     bool editingAllowed() const { return m_editingAllowed; }
+    // GridColumn::newRowInput of a column.
+    void setNewRowInput(int column, bool input);
 
     // True while the dataset's rows come or go (a reset, rows fetched, a new
     // row started or dropped): a view's current index then moves with the rows,
@@ -62,6 +67,7 @@ Q_SIGNALS:
 private:
     void attach();
     Field* fieldOf(int column) const;
+    bool isNewRowInput(const QModelIndex& index) const;
 
     QPointer<DataSource> m_source;
     QList<GridColumn> m_columns;

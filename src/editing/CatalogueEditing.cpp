@@ -9,6 +9,7 @@
 #include "core/Messages.h"
 #include "core/WaitCursor.h"
 #include "data/DataUnit.h"
+#include "editing/NewMechanismRow.h"
 #include "editing/QuantityDialog.h"
 #include "search/MechanismPicker.h"
 
@@ -59,6 +60,7 @@ CatalogueEditing::CatalogueEditing(TMainDM& dm, MechanismList& list, StructureTa
     connect(m_tree.TreePM, &QMenu::aboutToShow, this, &CatalogueEditing::updateCommands);
 
     m_list.MechanismDBG->setDeleteQuestion([this] { return deleteQuestion(); });
+    installNewMechanismRow(m_dm, m_list, editor);
     updateCommands();
 }
 
@@ -95,7 +97,8 @@ QWidget* CatalogueEditing::window() const
 std::optional<TData> CatalogueEditing::selectedMechanism() const
 {
     const Table& mechanisms = *m_dm.MechanismT;
-    if (!mechanisms.isActive() || !mechanisms.hasCurrentRow() || m_dm.MechanismTID->isNull())
+    if (!mechanisms.isActive() || !mechanisms.hasCurrentRow() || m_dm.MechanismTID->isNull() ||
+        mechanisms.state() == DatasetState::Insert)
         return std::nullopt;
     return TData{m_dm.MechanismTID->asInteger(), m_dm.MechanismTClass->asString().trimmed(),
                  m_dm.MechanismTName->asString().trimmed(), 1};

@@ -106,8 +106,9 @@ private:
 };
 
 // Adds the administrator's catalogue commands to the browser's windows: the
-// composition commands of the structure table and the tree, and the question
-// with the count of uses before the mechanism grid deletes a mechanism.
+// composition commands of the structure table and the tree, the new row of the
+// mechanism grid, and the question with the count of uses before the grid
+// deletes a mechanism.
 CatalogueEditing* installCatalogueEditing(TMainDM& dm, MechanismList& list, StructureTable& table,
                                           StructureTreePage& tree);
 

@@ -112,7 +112,9 @@ void CatalogueEditor::removeConstituent(qint32 mechanism, qint32 constituent)
 qint32 CatalogueEditor::nextFreeId() const
 {
     requireAllowed();
-    const QList<QVariantList> range = select("select min(ID), max(ID) from TMECHANISM", {});
+    // Each from its own index: asked together, they would read the whole table.
+    const QList<QVariantList> range = select(
+        "select (select min(ID) from TMECHANISM), (select max(ID) from TMECHANISM) from RDB$DATABASE", {});
     const QVariantList& row = range.first();
     if (row.value(1).isNull())
         return 1;
@@ -165,9 +167,6 @@ std::optional<QString> refusalMessage(const QString& serverMessage)
         {u"PK_TCOMPOSITION", u"Этот механизм уже входит в этот состав"},
         {u"CK_TCOMPOSITION_QUANTITY", u"Количество должно быть целым числом от 1"},
         {u"FK_TCOMPOSITION_", u"Механизма нет в каталоге: возможно, его уже удалили"},
-        {u"PK_TMECHANISM", u"Механизм с таким ID уже есть в каталоге"},
-        {u"CK_TMECHANISM_CLASS",
-         u"Класс механизма должен быть одним из: Прибор, Модуль, Узел, Деталь, Материал"},
         {u"numeric overflow", u"Число вышло за допустимые пределы: не больше 2147483647"},
     };
     for (const auto& r : rules)

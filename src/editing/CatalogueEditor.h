@@ -62,9 +62,10 @@ private:
     TMainDM& m_dm;
 };
 
-// The server's refusal of a change by a rule of the catalogue (no cycle, a
-// quantity from 1, one row a constituent, a unique ID, a class word, numbers
-// within 32 bits), in the user's words; none for any other error.
+// The server's refusal of a composition change by a rule of the catalogue (no
+// cycle, a quantity from 1, a constituent once in a composition, mechanisms
+// that exist, numbers within 32 bits), in the user's words; none for any other
+// error.
 std::optional<QString> refusalMessage(const QString& serverMessage);
 
 // The question Ctrl+Delete asks about a mechanism: when compositions hold it,

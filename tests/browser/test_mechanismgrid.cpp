@@ -122,8 +122,9 @@ private Q_SLOTS:
                 m_app->watcher().then(ModalWatcher::press(QMessageBox::Ok));
                 QTest::keyClick(editor, Qt::Key_Return);
                 QTRY_COMPARE(m_app->watcher().pending(), 0);
+                // No class chosen yet.
                 QCOMPARE(m_app->watcher().seen().last().text,
-                         QStringLiteral("Field 'ID' must have a value."));
+                         QStringLiteral("Не выбран класс механизма: выберите его в столбце «Класс»."));
             }
             QTRY_VERIFY(!g.viewport()->findChild<QLineEdit*>() ||
                         !g.viewport()->findChild<QLineEdit*>()->isVisible());

@@ -2,6 +2,7 @@
 // the composition commands of the structure table and the tree, the question
 // before a mechanism is deleted, and the rights of the two accounts.
 #include "app/MainUnit.h"
+#include "browser/ClassFilter.h"
 #include "browser/DBGrid.h"
 #include "browser/MechanismList.h"
 #include "browser/StructureTable.h"
@@ -16,8 +17,10 @@
 #include "support/AppHarness.h"
 #include "support/TestDatabase.h"
 #include "support/TestMain.h"
+#include "support/Typing.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -200,6 +203,45 @@ struct Session
         return texts;
     }
 
+    DBGrid& grid() const { return *form().mechanismList->MechanismDBG; }
+
+    // Opens the editor of a cell of the grid's current row with F2.
+    QWidget* openCell(int column)
+    {
+        DBGrid& g = grid();
+        g.setCurrentIndex(g.model()->index(dm().MechanismT->currentRow(), column));
+        press(&g, Qt::Key_F2);
+        return g.indexWidget(g.currentIndex());
+    }
+
+    // Types into a cell of the new row and presses Enter; the editor commits once the event loop runs.
+    void typeCell(int column, const QString& text)
+    {
+        auto* editor = qobject_cast<QLineEdit*>(openCell(column));
+        QVERIFY(editor);
+        editor->selectAll();
+        typeText(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!grid().indexWidget(grid().model()->index(dm().MechanismT->currentRow(), column)));
+    }
+
+    // Chooses a class of the new row from the drop-down, with the arrows and Enter.
+    void chooseClass(int index)
+    {
+        auto* list = qobject_cast<QComboBox*>(openCell(1));
+        QVERIFY(list);
+        QStringList words;
+        for (int i = 0; i < list->count(); ++i)
+            words.append(list->itemText(i));
+        QCOMPARE(words, (QStringList{u"Прибор"_s, u"Модуль"_s, u"Узел"_s, u"Деталь"_s, u"Материал"_s}));
+        QVERIFY(!list->isEditable());
+        list->setCurrentIndex(0);
+        for (int i = 0; i < index; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(!grid().indexWidget(grid().model()->index(dm().MechanismT->currentRow(), 1)));
+    }
+
     AppHarness app;
     CatalogueEditing* editing = nullptr;
 };
@@ -248,6 +290,9 @@ private Q_SLOTS:
     void deleteQuestion();
     void nextFreeId_data();
     void nextFreeId();
+    void newMechanismRow();
+    void newMechanismRefused_data();
+    void newMechanismRefused();
 };
 
 void TestEditing::cycleGuard_data()
@@ -680,6 +725,93 @@ void TestEditing::nextFreeId()
         db.execute(cp1251::encode(script));
     Session s(db);
     QCOMPARE(s.editing->editor.nextFreeId(), id);
+}
+
+void TestEditing::newMechanismRow()
+{
+    TestDatabase& db = fresh();
+    Session s(db);
+    QVERIFY(s.select(3));
+    Table& t = *s.dm().MechanismT;
+    const int rows = t.rowCount();
+
+    // The next free ID is proposed; a row left untouched is dropped all the same.
+    s.press(&s.grid(), Qt::Key_Insert);
+    QCOMPARE(t.state(), DatasetState::Insert);
+    QCOMPARE(s.dm().MechanismTID->asInteger(), 17);
+    QVERIFY(!s.editing->Str_AddConstituentMI->isEnabled());
+    // Not a mechanism yet: the tree has no nodes.
+    QCOMPARE(s.treeLines(), QStringList());
+    s.press(&s.grid(), Qt::Key_Down);
+    QCOMPARE(t.state(), DatasetState::Browse);
+    QCOMPARE(t.rowCount(), rows);
+
+    // ID, class and name typed: entering the name stores the row. An ID
+    // erased is not taken: the editor stays, and Escape brings the proposal back.
+    s.press(&s.grid(), Qt::Key_Insert);
+    auto* idEditor = qobject_cast<QLineEdit*>(s.openCell(0));
+    QVERIFY(idEditor);
+    QCOMPARE(idEditor->text(), u"17"_s);
+    idEditor->selectAll();
+    QTest::keyClick(idEditor, Qt::Key_Backspace);
+    QTest::keyClick(idEditor, Qt::Key_Return);
+    QTest::qWait(20);
+    QCOMPARE(s.grid().indexWidget(s.grid().currentIndex()), idEditor);
+    QTest::keyClick(idEditor, Qt::Key_Escape);
+    QTRY_VERIFY(!s.grid().indexWidget(s.grid().currentIndex()));
+    QCOMPARE(s.dm().MechanismTID->asInteger(), 17);
+    s.typeCell(0, u"40"_s);
+    s.chooseClass(2);
+    QCOMPARE(t.state(), DatasetState::Insert);
+    s.typeCell(2, u"Узел новый"_s);
+    QCOMPARE(t.state(), DatasetState::Browse);
+    QCOMPARE(db.select("select ID, trim(CLASS), trim(NAME) from TMECHANISM where ID = 40"),
+             (QList<QVariantList>{{QVariant(qint64(40)), QVariant(u"Узел"_s), QVariant(u"Узел новый"_s)}}));
+    QCOMPARE(s.dm().MechanismTClass->asString().trimmed(), u"Узел"_s);
+    QCOMPARE(s.treeLines(), QStringList{u"Узел новый (1)"_s});
+    QVERIFY(s.editing->Str_AddConstituentMI->isEnabled());
+    QCOMPARE(s.watcher().unexpected(), 0);
+}
+
+void TestEditing::newMechanismRefused_data()
+{
+    QTest::addColumn<QString>("id");     // typed over the proposed one
+    QTest::addColumn<int>("classIndex"); // -1: none chosen
+    QTest::addColumn<QString>("message");
+    QTest::newRow("ID taken") << u"3"_s << 2 << u"Механизм с ID 3 уже есть в каталоге: выберите другой ID."_s;
+    QTest::newRow("no class") << u"41"_s << -1
+                              << u"Не выбран класс механизма: выберите его в столбце «Класс»."_s;
+}
+
+// A refused new row stays in insert mode with what was typed.
+void TestEditing::newMechanismRefused()
+{
+    QFETCH(QString, id);
+    QFETCH(int, classIndex);
+    QFETCH(QString, message);
+    Session s(*m_shared);
+    QVERIFY(s.select(3));
+    Table& t = *s.dm().MechanismT;
+    s.press(&s.grid(), Qt::Key_Insert);
+    s.typeCell(0, id);
+    if (classIndex >= 0)
+        s.chooseClass(classIndex);
+    const qsizetype before = s.watcher().seen().size();
+    s.watcher().then(ModalWatcher::press(QMessageBox::Ok));
+    s.typeCell(2, u"Отказ"_s);
+    QTRY_COMPARE(s.boxesSince(before), QStringList{message});
+    QCOMPARE(t.state(), DatasetState::Insert);
+    QCOMPARE(s.dm().MechanismTID->asString(), id);
+    QCOMPARE(s.dm().MechanismTName->asString().trimmed(), u"Отказ"_s);
+    QCOMPARE(s.dm().MechanismTClass->asString().trimmed(),
+             classIndex >= 0 ? QString::fromUtf16(mechanismClass(classIndex).word) : QString());
+    QCOMPARE(m_shared->select(cp1251::encode(u"select count(*) from TMECHANISM where NAME = 'Отказ'"_s))
+                 .value(0)
+                 .value(0)
+                 .toInt(),
+             0);
+    s.press(&s.grid(), Qt::Key_Escape);
+    QCOMPARE(t.state(), DatasetState::Browse);
 }
 
 TARVELA_DB_TEST_MAIN(TestEditing)

@@ -400,7 +400,7 @@ private Q_SLOTS:
         QCOMPARE(t.state(), DatasetState::Insert);
         QCOMPARE(grid.model()->rowCount(), rows + 1);
         QCOMPARE(grid.model()->headerData(0, Qt::Vertical).toString(), DatasetModel::indicator(DatasetState::Insert));
-        // A name typed into the new row cannot be stored: the ID is required.
+        // A name typed into the new row cannot be stored before a class is chosen.
         app.watcher().then(ModalWatcher::press(QMessageBox::Ok));
         grid.setCurrentIndex(grid.model()->index(0, 2));
         QTest::keyClick(&grid, Qt::Key_F2);
@@ -409,7 +409,8 @@ private Q_SLOTS:
         typeText(editor, QStringLiteral("Новый"));
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_COMPARE(app.watcher().seen().size(), 3);
-        QCOMPARE(app.watcher().seen().last().text, QStringLiteral("Field 'ID' must have a value."));
+        QCOMPARE(app.watcher().seen().last().text,
+                 QStringLiteral("Не выбран класс механизма: выберите его в столбце «Класс»."));
         QCOMPARE(t.state(), DatasetState::Insert);
         // Escape drops it.
         grid.setFocus();
