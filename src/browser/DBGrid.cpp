@@ -156,9 +156,7 @@ bool DBGrid::viewportEvent(QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-        // The context menu opens over the current row: a right (or middle)
-        // click would otherwise move it and re-run whatever follows it.
-        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) {
+        if (m_leftClickOnlyMoves && static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) {
             event->accept();
             return true;
         }

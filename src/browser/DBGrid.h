@@ -15,8 +15,7 @@ namespace tarvela {
 // writes through the dataset; Insert, or the down arrow on the last row,
 // starts a new row; Escape drops a new row or an edit; Ctrl+Delete deletes the
 // current row after a question. With editing off the grid changes no data.
-// End and Ctrl+End go to the last row, fetching the rest of the rows. Only a
-// left click moves the current row: other buttons leave it where it is.
+// End and Ctrl+End go to the last row, fetching the rest of the rows.
 class DBGrid : public QTableView
 {
     Q_OBJECT
@@ -34,6 +33,9 @@ public:
     // (an error it raises is shown and deletes nothing).
     void setDeleteQuestion(const QString& question);
     void setDeleteQuestion(std::function<QString()> question) { m_deleteQuestion = std::move(question); }
+    // Whether only a left click moves the current row (other buttons, the
+    // right one that opens the context menu included, leave it where it is).
+    void setLeftClickOnlyMoves(bool leftOnly) { m_leftClickOnlyMoves = leftOnly; }
 
     // Before a command replaces or leaves the rows: the text of an open editor
     // goes to the dataset, and a row in edit or insert mode is posted. Throws
@@ -64,6 +66,7 @@ private:
     TypeAheadBuffer m_typeAhead;
     std::function<QString()> m_deleteQuestion;
     bool m_following = false;
+    bool m_leftClickOnlyMoves = false;
     // Where an error of the model goes while submitEdit() commits an editor.
     QString* m_capturedError = nullptr;
 };

@@ -24,6 +24,9 @@ MechanismList::MechanismList(QGroupBox* MechanismGB, TMainDM& dm, QObject* paren
     MechanismDBG = new DBGrid(m_dm.MechanismDSrc.get(), columns, MechanismGB);
     MechanismDBG->setObjectName(QStringLiteral("MechanismDBG"));
     MechanismDBG->setDeleteQuestion(QStringLiteral("Удалить выбранный механизм из каталога?"));
+    // The context menu opens over the current mechanism: a right click that
+    // moved it would re-run the structure views first.
+    MechanismDBG->setLeftClickOnlyMoves(true);
     MechanismDBG->setGeometry(6, 18, 285, 226);
 
     Mech_ShowP = new QWidget(MechanismGB);

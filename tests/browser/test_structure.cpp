@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTreeView>
@@ -330,6 +331,22 @@ private Q_SLOTS:
         // A rebuild puts the root back.
         tree().Tree_ShowIDMI->trigger();
         QCOMPARE(detailRow(*form().StructureSG).first(), QStringLiteral("1"));
+    }
+
+    void rightClickPicksTheCompositionRow()
+    {
+        // Unlike the mechanism list, the composition row under a right click
+        // becomes current: the menu's row commands act on it.
+        DBGrid& grid = *table().StructureDBG;
+        QCOMPARE(grid.currentIndex().row(), 0);
+        const QPoint at =
+            grid.viewport()->mapTo(grid.window(), grid.visualRect(grid.model()->index(2, 1)).center());
+        QTest::mouseClick(grid.window()->windowHandle(), Qt::RightButton, {}, at);
+        QTRY_VERIFY(table().StrPM->isVisible());
+        table().StrPM->hide();
+        QCOMPARE(grid.currentIndex().row(), 2);
+        QCOMPARE(m_app->dm().StructureQID->asInteger(), 30);
+        QCOMPARE(m_app->dm().MechanismTID->asInteger(), 1);
     }
 
     void movingInTheListRerunsBothViews()
