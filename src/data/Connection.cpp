@@ -3,6 +3,7 @@
 #include "core/Codec.h"
 #include "data/Dataset.h"
 #include "data/FbClient.h"
+#include "data/ServerWatch.h"
 
 #include <QScopeGuard>
 
@@ -222,6 +223,8 @@ void Connection::attach(bool create)
             if (!m_password.isEmpty())
                 dpb->insertString(status.get(), isc_dpb_password, m_password.toUtf8().constData());
             dpb->insertInt(status.get(), isc_dpb_sql_dialect, 3);
+            // A host that takes the connection but never answers fails within the timeout.
+            dpb->insertInt(status.get(), isc_dpb_connect_timeout, m_timeout);
             const QByteArray name = attachName();
             if (create) {
                 dpb->insertInt(status.get(), isc_dpb_page_size, 8192);
@@ -238,6 +241,14 @@ void Connection::attach(bool create)
         dpb->dispose();
     });
     client.attached();
+    if (isRemote())
+        ServerWatch::instance().watch(m_attachment, attachName(), m_userName.toUtf8(), m_password.toUtf8(), m_timeout);
+}
+
+bool Connection::isRemote() const
+{
+    // As attachName() tells them apart: a host part before a colon.
+    return m_databaseName.contains(u':');
 }
 
 void Connection::disconnect()
@@ -254,6 +265,7 @@ void Connection::disconnect()
     }
     for (Dataset* dataset : m_datasets)
         dataset->dropStatements();
+    ServerWatch::instance().forget(m_attachment);
     FbStatus status;
     try {
         m_attachment->detach(status.get());
@@ -274,6 +286,7 @@ void Connection::dropDatabase()
         m_transaction->end(false);
     for (Dataset* dataset : m_datasets)
         dataset->dropStatements();
+    ServerWatch::instance().forget(m_attachment);
     fbCall([&] {
         FbStatus status;
         m_attachment->dropDatabase(status.get());

@@ -97,6 +97,13 @@ public:
     void setUserName(const QString& user) { m_userName = user; }
     const QString& userName() const { return m_userName; }
     void setPassword(const QString& password) { m_password = password; }
+    // Seconds to wait for a server: for the connection to be made, and for an
+    // answer before a server that has stopped answering is taken as lost.
+    static constexpr int defaultTimeout = 15;
+    void setTimeout(int seconds) { m_timeout = seconds > 0 ? seconds : defaultTimeout; }
+    int timeout() const { return m_timeout; }
+    // A database on a server, not one the embedded engine opens.
+    bool isRemote() const;
 
     // The name handed to the client library: a local path with native separators;
     // a name with a host part is passed unchanged.
@@ -132,6 +139,7 @@ private:
     QString m_databaseName;
     QString m_userName;
     QString m_password;
+    int m_timeout = defaultTimeout;
     Firebird::IAttachment* m_attachment = nullptr;
     Transaction* m_transaction = nullptr;
     QList<Dataset*> m_datasets;

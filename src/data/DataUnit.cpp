@@ -102,6 +102,7 @@ void TMainDM::loadConnectionSettings()
         settings.ReadText(section, QStringLiteral("Database"), QStringLiteral("database\\Tarvela.gdb")));
     TarvelaDB->setUserName(settings.ReadText(section, QStringLiteral("User"), QString()));
     TarvelaDB->setPassword(settings.ReadText(section, QStringLiteral("Password"), QString()));
+    TarvelaDB->setTimeout(settings.ReadNumber(section, QStringLiteral("Timeout"), Connection::defaultTimeout));
 }
 
 } // namespace tarvela

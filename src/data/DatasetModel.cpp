@@ -1,6 +1,7 @@
 #include "data/DatasetModel.h"
 
 #include "core/Error.h"
+#include "core/WaitCursor.h"
 
 #include <QFont>
 
@@ -217,6 +218,7 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
         return false;
     Dataset* ds = dataset();
     try {
+        WaitCursor wait;
         if (ds->currentRow() != index.row())
             ds->moveTo(index.row());
         if (trimmedRight(f->asStringAt(index.row())) == trimmedRight(value.toString()) &&
@@ -250,6 +252,7 @@ void DatasetModel::fetchMore(const QModelIndex& parent)
     if (!canFetchMore(parent))
         return;
     try {
+        WaitCursor wait;
         dataset()->fetchMore(RowStore::ChunkRows);
     } catch (const Error& e) {
         Q_EMIT errorRaised(e.message());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Error.h"
+#include "data/ServerWatch.h"
 
 #include <firebird/Interface.h>
 
@@ -60,7 +61,8 @@ private:
 };
 
 // A status object for one series of calls; calls through it throw
-// Firebird::FbException, which fbCall() turns into DatabaseError.
+// Firebird::FbException, which fbCall() turns into DatabaseError. The calls
+// may wait for a server: the server watch keeps an eye on them.
 class FbStatus : public Firebird::ThrowStatusWrapper
 {
 public:
@@ -69,6 +71,9 @@ public:
     FbStatus(const FbStatus&) = delete;
     FbStatus& operator=(const FbStatus&) = delete;
     Firebird::ThrowStatusWrapper* get() { return this; }
+
+private:
+    ServerWatch::Call m_call;
 };
 
 // The error codes of a status (its isc_arg_gds entries), in order.

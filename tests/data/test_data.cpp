@@ -12,6 +12,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -235,6 +236,63 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), t.rowCount());
         t.close();
         QCOMPARE(model.rowCount(), 0);
+    }
+
+    // What the grid asks of the server shows the wait cursor while it lasts:
+    // the next rows as the user scrolls, and the post of an edited cell.
+    void gridServerWorkShowsTheWaitCursor()
+    {
+        TestDatabase db(rowsDatabase());
+        cleanup();
+        startModule(db);
+        QList<GridColumn> columns(3);
+        columns[0].fieldName = QStringLiteral("ID");
+        columns[1].fieldName = QStringLiteral("Class");
+        columns[2].fieldName = QStringLiteral("Name");
+        columns[2].readOnly = false;
+        DatasetModel model(m_dm->MechanismDSrc.get(), columns);
+        m_dm->MechanismT->open();
+        QList<int> shapes;
+        const auto cursorNow = [&] {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            shapes.append(cursor ? int(cursor->shape()) : -1);
+        };
+        connect(&model, &QAbstractItemModel::rowsInserted, this, cursorNow);
+        connect(m_dm->MechanismDSrc.get(), &DataSource::dataEvent, this, [&](DataEvent event) {
+            if (event == DataEvent::Posted)
+                cursorNow();
+        });
+        model.fetchMore({});
+        QVERIFY(model.setData(model.index(5, 2), QStringLiteral("Насос"), Qt::EditRole));
+        QCOMPARE(shapes, (QList<int>{Qt::WaitCursor, Qt::WaitCursor}));
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    }
+
+    // The connection's timeout in database.ini: whole seconds, 15 unless a
+    // positive number is given.
+    void timeoutSetting_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("none") << QByteArray() << 15;
+        QTest::newRow("5") << QByteArray("Timeout=5\r\n") << 5;
+        QTest::newRow("0") << QByteArray("Timeout=0\r\n") << 15;
+        QTest::newRow("negative") << QByteArray("Timeout=-3\r\n") << 15;
+        QTest::newRow("not a number") << QByteArray("Timeout=soon\r\n") << 15;
+    }
+
+    void timeoutSetting()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(int, seconds);
+        QFile file(QStringLiteral("database.ini"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray settings = file.readAll().replace("[Connection]\r\n", "[Connection]\r\n" + line);
+        QVERIFY(file.seek(0));
+        QCOMPARE(file.write(settings), settings.size());
+        file.close();
+        m_dm->loadConnectionSettings();
+        QCOMPARE(m_dm->TarvelaDB->timeout(), seconds);
     }
 
     void renamesAreWrittenCutAndReadBack()

@@ -6,6 +6,7 @@
 #include "app/Application.h"
 #include "app/MainUnit.h"
 #include "browser/DBGrid.h"
+#include "data/DatasetModel.h"
 #include "browser/MechanismList.h"
 #include "browser/StructureTable.h"
 #include "browser/StructureTreeModel.h"
@@ -25,6 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -36,10 +38,18 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 using namespace tarvela;
 using namespace Qt::StringLiterals;
@@ -104,12 +114,12 @@ QByteArray readFile(const QString& path)
 }
 
 void writeConnectionSettings(const QString& folder, const QString& database, const QString& user,
-                             const QString& password)
+                             const QString& password, const QByteArray& more = {})
 {
     writeFile(QDir(folder).filePath(u"database.ini"_s), "[Connection]\r\nDatabase=" + cp1251::encode(database) +
                                                               "\r\nUser=" + cp1251::encode(user) +
                                                               "\r\nPassword=" + cp1251::encode(password) +
-                                                              "\r\n\r\n");
+                                                              "\r\n" + more + "\r\n");
 }
 
 // The program has not started work: nothing connected, the login still possible.
@@ -154,6 +164,85 @@ public:
 private:
     QString m_control;
     bool m_stopped = false;
+};
+
+// Runs a command of the test server's control in a thread of its own at the
+// latest when a deadline has passed, or at once when told to: the thread that
+// would run it may be the one that hangs.
+class DeadlineCommand
+{
+public:
+    DeadlineCommand(QString control, QString command, std::chrono::seconds deadline)
+        : m_thread([this, control = std::move(control), command = std::move(command), deadline] {
+              std::unique_lock lock(m_mutex);
+              m_wake.wait_for(lock, deadline, [this] { return m_now; });
+              lock.unlock();
+              QProcess::execute(control, {command});
+          })
+    {
+    }
+    ~DeadlineCommand() { runNow(); }
+    void runNow()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_now = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_now = false;
+    std::thread m_thread;
+};
+
+// A host that takes connections and never answers: a socket that listens on
+// 127.0.0.1 and accepts nothing, so the connections wait in its queue. After a
+// deadline it closes, which resets them, so that a client without a timeout
+// of its own fails the test instead of hanging it.
+class SilentHost
+{
+public:
+    explicit SilentHost(std::chrono::seconds deadline)
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_socket, 8) != 0 ||
+            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            qFatal("no listening socket");
+        m_port = ntohs(address.sin_port);
+        m_closer = std::thread([this, deadline] {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait_for(lock, deadline, [this] { return m_done; });
+            ::close(m_socket);
+        });
+    }
+    ~SilentHost()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_closer.join();
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    quint16 m_port = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::thread m_closer;
 };
 
 // The whole program in a working folder that a test lays out before start-up,
@@ -266,6 +355,87 @@ private Q_SLOTS:
         const QList<ModalWatcher::Seen> errors = errorBoxesSince(w, before);
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().text.contains(u"connection"_s), qPrintable(errors.first().text));
+    }
+
+    // A server that stops answering but keeps its connections (frozen, or
+    // behind a link that went down): the next command fails within the
+    // connection's timeout with the client's message, instead of freezing the
+    // window for as long as the server is away; what was posted before is kept.
+    void serverStopsAnsweringDuringSession()
+    {
+        if (!TestDatabase::serverMode())
+            QSKIP("needs a database server");
+        const QString control = qEnvironmentVariable("TARVELA_TEST_SERVER_CONTROL");
+        if (control.isEmpty())
+            QSKIP("TARVELA_TEST_SERVER_CONTROL does not name a way to pause the test server");
+        TestDatabase db(demoDatabase());
+        AppHarness app(db);
+        writeConnectionSettings(app.folder(), db.name(), db.user(), db.password(), "Timeout=3\r\n");
+        ModalWatcher& w = app.watcher();
+        TMainForm& f = app.form();
+        app.show();
+        QCOMPARE(app.login(0, u"admin"_s).last(), adminWelcome);
+        const int id = app.dm().MechanismTID->asInteger();
+        DatasetModel* model = f.mechanismList->MechanismDBG->datasetModel();
+        QVERIFY(model->setData(model->index(0, 2), u"Переименован до остановки"_s, Qt::EditRole));
+
+        QVERIFY(QProcess::execute(control, {u"pause"_s}) == 0);
+        {
+            // Resumed at the latest after a minute, should the program hang.
+            DeadlineCommand resume(control, u"resume"_s, std::chrono::seconds(60));
+            QElapsedTimer waited;
+            waited.start();
+            const QString text = failingCommand(w, [&] { f.StatB->click(); });
+            const qint64 ms = waited.elapsed();
+            QVERIFY2(text.contains(u"Error reading data from the connection"_s) ||
+                         text.contains(u"Error writing data to the connection"_s),
+                     qPrintable(text));
+            // The timeout is three seconds; the server stays frozen for a minute.
+            QVERIFY2(ms < 20000, qPrintable(u"%1 ms"_s.arg(ms)));
+            QVERIFY(!sawWindowOf(w, 0, "tarvela::TStatForm"));
+
+            // Later commands fail at once, and the window stays usable.
+            waited.restart();
+            QVERIFY(!failingCommand(w, [&] { f.mechanismList->Mech_ShowDevicesMI->trigger(); }).isEmpty());
+            QVERIFY2(waited.elapsed() < 20000, qPrintable(u"%1 ms"_s.arg(waited.elapsed())));
+            const qsizetype before = w.seen().size();
+            w.then(ModalWatcher::pressEscape());
+            f.AboutMI->trigger();
+            QVERIFY(sawWindowOf(w, before, "tarvela::TAboutForm"));
+            resume.runNow();
+        }
+        const QList<QVariantList> rows = db.select(u"select NAME from TMECHANISM where ID = %1"_s.arg(id).toLatin1());
+        QCOMPARE(rows.at(0).at(0).toString().trimmed(), u"Переименован до остановки"_s);
+
+        QVERIFY(closesNormally(f, w));
+        // The end of the program cannot commit on the cut connection and says so.
+        const qsizetype before = w.seen().size();
+        w.then(ModalWatcher::press(QMessageBox::Ok));
+        app.units().StatForm.reset();
+        app.units().MainDM.reset();
+        QCOMPARE(errorBoxesSince(w, before).size(), 1);
+    }
+
+    // A host that takes the connection and never answers: the login fails
+    // within the connection's timeout with the client's message, once.
+    void silentHost()
+    {
+        SilentHost host(std::chrono::seconds(60));
+        AppHarness app(*m_demo);
+        writeConnectionSettings(app.folder(), u"127.0.0.1/%1:/srv/tarvela/Tarvela.gdb"_s.arg(host.port()),
+                                u"SYSDBA"_s, u"masterkey"_s, "Timeout=2\r\n");
+        app.show();
+        const qsizetype before = app.watcher().seen().size();
+        QElapsedTimer waited;
+        waited.start();
+        const QStringList boxes = app.login(0, u"admin"_s);
+        const qint64 ms = waited.elapsed();
+        QCOMPARE(boxes, QStringList{u"connection rejected by remote interface."_s});
+        // The timeout is two seconds; the client's own limit is three minutes.
+        QVERIFY2(ms < 20000, qPrintable(u"%1 ms"_s.arg(ms)));
+        QCOMPARE(errorBoxesSince(app.watcher(), before).size(), 1);
+        QVERIFY(notLoggedIn(app.form(), app.dm()));
+        QVERIFY(closesNormally(app.form(), app.watcher()));
     }
 
     void wrongConnectionPassword()
