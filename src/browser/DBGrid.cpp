@@ -171,6 +171,16 @@ bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
     if (!editingAllowed())
         return false;
+    // No editor for a change that cannot be posted: the user learns why at once.
+    Dataset* ds = dataset();
+    if (ds && ds->isActive() && index.isValid() && (editTriggers() & trigger) &&
+        !m_model->columns().at(index.column()).readOnly && ds->state() != DatasetState::Insert) {
+        const QString refusal = ds->changeRefusal(ds->isEmpty() ? RowChange::Insert : RowChange::Update);
+        if (!refusal.isEmpty()) {
+            showError(refusal);
+            return false;
+        }
+    }
     return QTableView::edit(index, trigger, event);
 }
 
@@ -213,17 +223,23 @@ void DBGrid::keyboardSearch(const QString& search)
 void DBGrid::keyPressEvent(QKeyEvent* event)
 {
     Dataset* ds = dataset();
-    const bool editing = editingAllowed() && ds && ds->isActive() && ds->canModify();
+    // The administrator's grid: a change that the data cannot take says why
+    // (a missing right), rather than doing nothing.
+    const bool changing = editingAllowed() && ds && ds->isActive();
+    const bool editing = changing && ds->canModify();
     const int key = event->key();
     if (key == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
-        if (editing)
+        if (changing)
             runGuarded([&] { ds->insert(); });
         event->accept();
         return;
     }
     if (key == Qt::Key_Delete && (event->modifiers() & Qt::ControlModifier)) {
-        if (editing && ds->hasCurrentRow()) {
+        if (changing && ds->hasCurrentRow()) {
             runGuarded([&] {
+                // A new row is only dropped; any other is asked about only when it may go.
+                if (ds->state() != DatasetState::Insert)
+                    ds->requireChange(RowChange::Delete);
                 if (confirmOkCancel(this, m_deleteQuestion ? m_deleteQuestion() : QString())) {
                     WaitCursor wait;
                     ds->deleteRecord();
@@ -238,8 +254,9 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (key == Qt::Key_Down && editing && ds->allFetched() && ds->currentRow() == ds->rowCount() - 1 &&
-        ds->state() != DatasetState::Insert) {
+    // The arrow past the last row is a move first: without the right to insert, it stays one.
+    if (key == Qt::Key_Down && editing && ds->changeRefusal(RowChange::Insert).isEmpty() &&
+        ds->allFetched() && ds->currentRow() == ds->rowCount() - 1 && ds->state() != DatasetState::Insert) {
         runGuarded([&] { ds->append(); });
         event->accept();
         return;

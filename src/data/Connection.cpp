@@ -222,6 +222,8 @@ void Connection::attach(bool create)
                 dpb->insertString(status.get(), isc_dpb_user_name, m_userName.toUtf8().constData());
             if (!m_password.isEmpty())
                 dpb->insertString(status.get(), isc_dpb_password, m_password.toUtf8().constData());
+            if (!m_roleName.isEmpty())
+                dpb->insertString(status.get(), isc_dpb_sql_role_name, m_roleName.toUtf8().constData());
             dpb->insertInt(status.get(), isc_dpb_sql_dialect, 3);
             // A host that takes the connection but never answers fails within the timeout.
             dpb->insertInt(status.get(), isc_dpb_connect_timeout, m_timeout);

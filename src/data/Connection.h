@@ -104,6 +104,9 @@ public:
     int timeout() const { return m_timeout; }
     // A database on a server, not one the embedded engine opens.
     bool isRemote() const;
+    // The SQL role the connection works in (its rights); empty: none.
+    void setRoleName(const QString& role) { m_roleName = role; }
+    const QString& roleName() const { return m_roleName; }
 
     // The name handed to the client library: a local path with native separators;
     // a name with a host part is passed unchanged.
@@ -140,6 +143,7 @@ private:
     QString m_userName;
     QString m_password;
     int m_timeout = defaultTimeout;
+    QString m_roleName;
     Firebird::IAttachment* m_attachment = nullptr;
     Transaction* m_transaction = nullptr;
     QList<Dataset*> m_datasets;

@@ -103,6 +103,7 @@ void TMainDM::loadConnectionSettings()
     TarvelaDB->setUserName(settings.ReadText(section, QStringLiteral("User"), QString()));
     TarvelaDB->setPassword(settings.ReadText(section, QStringLiteral("Password"), QString()));
     TarvelaDB->setTimeout(settings.ReadNumber(section, QStringLiteral("Timeout"), Connection::defaultTimeout));
+    TarvelaDB->setRoleName(settings.ReadText(section, QStringLiteral("Role"), QString()));
 }
 
 } // namespace tarvela

@@ -588,11 +588,12 @@ void Dataset::edit()
 {
     if (m_state == DatasetState::Edit || m_state == DatasetState::Insert)
         return;
-    requireModifiable();
+    requireActive();
     if (m_rows.empty()) {
         insert();
         return;
     }
+    requireChange(RowChange::Update);
     const char* row = m_rows[std::size_t(m_current)];
     m_editBuffer.assign(row, row + m_layout.length());
     m_state = DatasetState::Edit;
@@ -601,23 +602,29 @@ void Dataset::edit()
     emitEvent(DataEvent::StateChanged);
 }
 
-void Dataset::requireModifiable() const
+QString Dataset::changeRefusal(RowChange) const
+{
+    return m_canModify ? QString()
+                       : datasetError(QStringLiteral("Cannot modify a read-only dataset")).message();
+}
+
+void Dataset::requireChange(RowChange change) const
 {
     requireActive();
-    if (!m_canModify)
-        throw datasetError(QStringLiteral("Cannot modify a read-only dataset"));
+    if (const QString refusal = changeRefusal(change); !refusal.isEmpty())
+        throw DatabaseError(refusal);
 }
 
 void Dataset::insert()
 {
-    requireModifiable();
+    requireChange(RowChange::Insert);
     checkBrowse();
     startNewRow(qMax(m_current, 0));
 }
 
 void Dataset::append()
 {
-    requireModifiable();
+    requireChange(RowChange::Insert);
     checkBrowse();
     fetchAll();
     startNewRow(int(m_rows.size()));
@@ -720,7 +727,7 @@ void Dataset::deleteRecord()
         cancel();
         return;
     }
-    requireModifiable();
+    requireChange(RowChange::Delete);
     if (m_rows.empty() || m_current < 0)
         throw datasetError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     // An edit of the row is not dropped unseen: a refused post stops the delete.

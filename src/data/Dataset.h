@@ -41,6 +41,14 @@ enum class DataEvent
     Deleted
 };
 
+// The kinds of change a dataset may make to the rows of the server.
+enum class RowChange
+{
+    Update,
+    Insert,
+    Delete
+};
+
 enum class FieldType
 {
     Integer,
@@ -192,6 +200,11 @@ public:
 
     // Editing.
     bool canModify() const { return m_canModify; }
+    // Why a change of that kind cannot be made here (the dataset is read-only,
+    // the server refuses the right); empty when it can.
+    virtual QString changeRefusal(RowChange change) const;
+    // Throws the refusal, if any.
+    void requireChange(RowChange change) const;
     void edit();
     void insert(); // a new row at the current position
     void append(); // a new row after the last one
@@ -239,7 +252,6 @@ protected:
     // Error text that names the dataset: "name: message".
     DatabaseError datasetError(const QString& message) const;
     void requireActive() const;
-    void requireModifiable() const;
     // Re-runs the statement in place of the old one without telling the views
     // of the closed state; afterwards the rows are new and the first is current.
     void reopenCursor();

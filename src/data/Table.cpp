@@ -132,19 +132,48 @@ Firebird::IResultSet* Table::openCursor()
     return cursor;
 }
 
-std::unique_ptr<Statement> Table::tryPrepare(const QByteArray& sql)
+std::unique_ptr<Statement> Table::tryPrepare(const QByteArray& sql, RowChange right, QString* refusal)
 {
     try {
         return std::make_unique<Statement>(connection(), connection().defaultTransaction().handle(), sql);
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& e) {
         // A statement that the server refuses leaves only that kind of change impossible.
+        if (refusal && e.hasCode(isc_no_priv)) {
+            static const char16_t* const texts[] = {u"Изменение не разрешено", u"Добавление не разрешено",
+                                                    u"Удаление не разрешено"};
+            static const char* const rights[] = {"UPDATE", "INSERT", "DELETE"};
+            const QString user = connection().userName().toUpper();
+            *refusal = QStringLiteral("%1: у пользователя базы данных %2нет права %3 на таблицу %4")
+                           .arg(QString::fromUtf16(texts[int(right)]),
+                                user.isEmpty() ? QString() : u'«' + user + QStringLiteral("» "),
+                                QLatin1StringView(rights[int(right)]), m_tableName);
+        }
         return nullptr;
     }
+}
+
+const std::unique_ptr<Statement>& Table::statementFor(RowChange change) const
+{
+    return change == RowChange::Update ? m_update : change == RowChange::Insert ? m_insert : m_delete;
+}
+
+QString Table::changeRefusal(RowChange change) const
+{
+    if (statementFor(change))
+        return {};
+    if (const QString& missing = m_missingRight[int(change)]; !missing.isEmpty())
+        return missing;
+    static const char* const texts[] = {"Cannot modify a read-only dataset",
+                                        "Cannot insert into a read-only dataset",
+                                        "Cannot delete from a read-only dataset"};
+    return datasetError(QLatin1StringView(texts[int(change)])).message();
 }
 
 void Table::prepareModifications()
 {
     setCanModify(false);
+    for (QString& missing : m_missingRight)
+        missing.clear();
     if (!m_plainTable || m_writableColumns.empty())
         return;
     const QByteArray table = quoted(cp1251::encode(m_tableName));
@@ -160,17 +189,22 @@ void Table::prepareModifications()
         all.append(quoted(out.column(i).name));
     const QByteArray columns = joined(all, ", ");
 
-    m_update = tryPrepare("update " + table + " set " + joined(assignments, ", ") + " where RDB$DB_KEY = ?");
+    m_update = tryPrepare("update " + table + " set " + joined(assignments, ", ") + " where RDB$DB_KEY = ?",
+                          RowChange::Update, &m_missingRight[int(RowChange::Update)]);
     m_insert = tryPrepare("insert into " + table + " (" + joined(names, ", ") + ") values (" +
-                          joined(marks, ", ") + ")");
-    m_delete = tryPrepare("delete from " + table + " where RDB$DB_KEY = ?");
-    m_rereadByKey = tryPrepare("select " + columns + ", RDB$DB_KEY from " + table + " where RDB$DB_KEY = ?");
+                              joined(marks, ", ") + ")",
+                          RowChange::Insert, &m_missingRight[int(RowChange::Insert)]);
+    m_delete = tryPrepare("delete from " + table + " where RDB$DB_KEY = ?", RowChange::Delete,
+                          &m_missingRight[int(RowChange::Delete)]);
+    m_rereadByKey = tryPrepare("select " + columns + ", RDB$DB_KEY from " + table + " where RDB$DB_KEY = ?",
+                               RowChange::Update, nullptr);
     if (!m_keyColumns.empty()) {
         QList<QByteArray> keyTerms;
         for (int i : m_keyColumns)
             keyTerms.append(quoted(out.column(i).name) + " = ?");
         m_rereadByPrimaryKey = tryPrepare("select " + columns + ", RDB$DB_KEY from " + table + " where " +
-                                          joined(keyTerms, " and "));
+                                              joined(keyTerms, " and "),
+                                          RowChange::Update, nullptr);
     }
     setCanModify(m_update || m_insert || m_delete);
 }
@@ -213,13 +247,13 @@ std::vector<char> Table::applyPost(const char* row, bool insert)
     Firebird::ITransaction* tra = connection().defaultTransaction().handle();
     if (insert) {
         if (!m_insert)
-            throw datasetError(QStringLiteral("Cannot insert into a read-only dataset"));
+            throw DatabaseError(changeRefusal(RowChange::Insert));
         const Parameters p = parametersFrom(layout(), row, m_writableColumns);
         m_insert->execute(tra, &p.layout, p.buffer.data());
         return reread(row, true);
     }
     if (!m_update)
-        throw datasetError(QStringLiteral("Cannot modify a read-only dataset"));
+        throw DatabaseError(changeRefusal(RowChange::Update));
     std::vector<int> columns = m_writableColumns;
     columns.push_back(m_dbKeyColumn);
     const Parameters p = parametersFrom(layout(), row, columns);
@@ -250,7 +284,7 @@ std::vector<char> Table::reread(const char* row, bool byPrimaryKey)
 void Table::applyDelete(const char* row)
 {
     if (!m_delete)
-        throw datasetError(QStringLiteral("Cannot delete from a read-only dataset"));
+        throw DatabaseError(changeRefusal(RowChange::Delete));
     const Parameters p = parametersFrom(layout(), row, {m_dbKeyColumn});
     m_delete->execute(connection().defaultTransaction().handle(), &p.layout, p.buffer.data());
 }

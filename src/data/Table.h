@@ -36,6 +36,9 @@ public:
     const QByteArray& selectText() const { return m_selectText; }
 
     void dropStatements() override;
+    // An update, insert or delete statement that the server refused for lack
+    // of the right names the right and the table.
+    QString changeRefusal(RowChange change) const override;
 
 protected:
     Firebird::IResultSet* openCursor() override;
@@ -52,7 +55,10 @@ private:
     void readCatalog();
     // The row position of a primary key of one integer column; -1 for any other key.
     int integerKeyColumn() const;
-    std::unique_ptr<Statement> tryPrepare(const QByteArray& sql);
+    // Prepares a statement of the given right; a refusal of the server leaves
+    // it out and, when the right is missing, says so in refusal.
+    std::unique_ptr<Statement> tryPrepare(const QByteArray& sql, RowChange right, QString* refusal);
+    const std::unique_ptr<Statement>& statementFor(RowChange change) const;
     void prepareModifications();
     std::vector<char> reread(const char* row, bool byPrimaryKey);
 
@@ -75,6 +81,7 @@ private:
     std::unique_ptr<Statement> m_delete;
     std::unique_ptr<Statement> m_rereadByKey;
     std::unique_ptr<Statement> m_rereadByPrimaryKey;
+    QString m_missingRight[3]; // by RowChange
 };
 
 } // namespace tarvela
