@@ -13,6 +13,7 @@
 #include "tips/TipUnit.h"
 
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QSessionManager>
 
@@ -28,6 +29,9 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     // The windows are laid out for a small 8-point font.
     setFont(smallFont(font()));
+    // Without the translations installed Qt's texts stay English; nothing else changes.
+    if (m_qtTexts.load(u"qtbase_ru"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&m_qtTexts);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QTranslator>
 
 #include <functional>
 #include <memory>
@@ -21,6 +22,10 @@ public:
     // An exception escaping the delivery of an event goes to the default error
     // display; the event counts as not handled and the event loop goes on.
     bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    // Qt's own texts in Russian: standard buttons, file dialogs, text box menus.
+    QTranslator m_qtTexts;
 };
 
 class TTipForm;

@@ -428,11 +428,15 @@ void TestMainForm::closeQuestion()
     const Snapshot before(shell.form);
 
     bool defaultIsYes = false, escapeIsNo = false;
+    QStringList buttonTexts;
     watcher.then([&](QWidget* w) {
         auto* box = qobject_cast<QMessageBox*>(w);
         QVERIFY(box);
         defaultIsYes = box->defaultButton() == box->button(QMessageBox::Yes);
         escapeIsNo = box->escapeButton() == box->button(QMessageBox::No);
+        // Qt's standard buttons speak the program's language.
+        for (QMessageBox::StandardButton button : {QMessageBox::Yes, QMessageBox::No})
+            buttonTexts.append(box->button(button)->text().remove(u'&'));
         if (answer == u"yes"_s)
             box->button(QMessageBox::Yes)->click();
         else if (answer == u"no"_s)
@@ -453,6 +457,7 @@ void TestMainForm::closeQuestion()
     QCOMPARE(box.icon, QMessageBox::Question);
     QVERIFY(defaultIsYes);
     QVERIFY(escapeIsNo);
+    QCOMPARE(buttonTexts, (QStringList{u"Да"_s, u"Нет"_s}));
     if (closes) {
         QVERIFY(!shell.form.isVisible());
     } else {

@@ -5,12 +5,14 @@
 #include "support/ModalWatcher.h"
 #include "support/TestMain.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QBuffer>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QImage>
 #include <QImageReader>
@@ -117,6 +119,17 @@ void TestStatsForm::saveDialogSettings()
     QVERIFY(d->testOption(QFileDialog::DontConfirmOverwrite));
     QVERIFY(d->testOption(QFileDialog::DontUseNativeDialog));
     QVERIFY(d->isSizeGripEnabled());
+    // Qt's own texts of the dialog are Russian.
+    const auto* nameLabel = d->findChild<QLabel*>(u"fileNameLabel"_s);
+    QVERIFY(nameLabel);
+    QCOMPARE(nameLabel->text(), u"&Имя файла:"_s);
+    const auto* buttons = d->findChild<QDialogButtonBox*>(u"buttonBox"_s);
+    QVERIFY(buttons);
+    QStringList buttonTexts;
+    for (const QAbstractButton* button : buttons->buttons())
+        buttonTexts.append(button->text().remove(u'&'));
+    buttonTexts.sort();
+    QCOMPARE(buttonTexts, (QStringList{u"Отмена"_s, u"Сохранить"_s}));
 
     // The preview beside the list shows the picture under the cursor, scaled down.
     QTemporaryDir dir;
