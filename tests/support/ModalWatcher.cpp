@@ -89,7 +89,7 @@ void ModalWatcher::clear()
 void ModalWatcher::poll()
 {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || modal == m_current || !modal->isVisible())
+    if (!modal || modal == m_current || !modal->isVisible() || m_answering.contains(modal))
         return;
     m_current = modal;
     Seen seen;
@@ -108,7 +108,9 @@ void ModalWatcher::poll()
     // Let the window finish showing before it is answered.
     QTimer::singleShot(0, modal, [this, guard, action] {
         if (guard) {
+            m_answering.append(guard);
             action(guard.data());
+            m_answering.removeOne(guard);
         }
         m_current = nullptr;
     });

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -51,6 +52,10 @@ private:
 
     QTimer m_timer;
     QWidget* m_current = nullptr;
+    // The widgets whose action is running: a box that such an action opens
+    // and answers makes its widget the active modal one again before the
+    // action has ended, and that is no new showing.
+    QList<QPointer<QWidget>> m_answering;
     std::deque<Action> m_actions;
     QList<Seen> m_seen;
 };
