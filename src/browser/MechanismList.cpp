@@ -83,6 +83,14 @@ MechanismList::MechanismList(QGroupBox* MechanismGB, TMainDM& dm, QObject* paren
     Mech_ShowNothingMI->setObjectName(QStringLiteral("Mech_ShowNothingMI"));
     connect(Mech_ShowAllMI, &QAction::triggered, this, guard(this, &MechanismList::Mech_ShowAllMIClick));
     connect(Mech_ShowNothingMI, &QAction::triggered, this, guard(this, &MechanismList::Mech_ShowNothingMIClick));
+    MechPM->addSeparator();
+    Mech_RefreshMI = MechPM->addAction(QStringLiteral("Обновить"));
+    Mech_RefreshMI->setObjectName(QStringLiteral("Mech_RefreshMI"));
+    Mech_RefreshMI->setShortcut(QKeySequence(Qt::Key_F5));
+    // Active in the whole main window, once the list is on screen after login.
+    Mech_RefreshMI->setShortcutContext(Qt::WindowShortcut);
+    MechanismGB->addAction(Mech_RefreshMI);
+    connect(Mech_RefreshMI, &QAction::triggered, this, guard(this, &MechanismList::Mech_RefreshMIClick));
 
     Mech_ShowPanelPM = new QMenu(Mech_ShowCLB);
     Mech_ShowPanelPM->setObjectName(QStringLiteral("Mech_ShowPanelPM"));
@@ -210,6 +218,13 @@ void MechanismList::Mech_CheckAllMIClick()
 void MechanismList::Mech_UncheckAllMIClick()
 {
     invoke(Mech_ShowNothingMI);
+}
+
+void MechanismList::Mech_RefreshMIClick()
+{
+    MechanismDBG->submitEdit();
+    WaitCursor wait;
+    m_dm.Refresh();
 }
 
 void MechanismList::Start()

@@ -42,6 +42,7 @@ public:
     QAction* Mech_ShowMaterialsMI;
     QAction* Mech_ShowAllMI;
     QAction* Mech_ShowNothingMI;
+    QAction* Mech_RefreshMI;
     QMenu* Mech_ShowPanelPM;
     QAction* Mech_CheckAllMI;
     QAction* Mech_UncheckAllMI;
@@ -68,6 +69,9 @@ public:
     void Mech_ShowNothingMIClick();
     void Mech_CheckAllMIClick();
     void Mech_UncheckAllMIClick();
+    // "Обновить" (F5): the list, the structure table and the tree show what
+    // other desktops have committed; the current mechanism stays current.
+    void Mech_RefreshMIClick();
 
     // The start of the list at login: all flags false, then "Всё".
     void Start();

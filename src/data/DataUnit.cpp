@@ -73,6 +73,13 @@ TMainDM::~TMainDM()
         showError(*commitError);
 }
 
+void TMainDM::Refresh()
+{
+    TarvelaTr->restart();
+    if (MechanismT->isActive())
+        MechanismT->requery();
+}
+
 std::optional<QString> TMainDM::closeQuietly()
 {
     std::optional<QString> commitError = TarvelaTr->end(false);

@@ -55,6 +55,12 @@ public:
     // The tree rebuild that StructureQAfterClose calls; set by the main window.
     void setStructureTreeRebuild(std::function<void()> rebuild) { m_rebuildTree = std::move(rebuild); }
 
+    // "Обновить": shows what other connections have committed since the work
+    // began. A row being edited is posted first; the snapshot ends with a
+    // commit, so nothing is lost; the mechanism list is read anew with the
+    // same mechanism current, and with it the structure table and the tree.
+    void Refresh();
+
     // Commits and closes the connection now, for an end at which no window may
     // report anything: returns the commit's error instead of showing it.
     std::optional<QString> closeQuietly();

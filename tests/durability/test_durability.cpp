@@ -5,6 +5,8 @@
 #include "browser/DBGrid.h"
 #include "browser/MechanismList.h"
 #include "browser/StructureTable.h"
+#include "browser/StructureTree.h"
+#include "browser/StructureTreeModel.h"
 #include "browser/StructureTreePage.h"
 #include "core/Codec.h"
 #include "data/DataUnit.h"
@@ -16,15 +18,21 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QSet>
 #include <QTest>
 #include <QToolButton>
 #include <QUuid>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 using namespace tarvela;
 using namespace Qt::StringLiterals;
@@ -143,6 +151,90 @@ private:
     QString m_name;
     QString m_password;
 };
+
+// The whole program logged in as the administrator, its mechanism grid focused.
+struct Desktop
+{
+    explicit Desktop(const TestDatabase& db) : app(db)
+    {
+        app.show();
+        app.login(0, u"admin"_s);
+        focusGrid();
+    }
+    void focusGrid()
+    {
+        app.form().activateWindow();
+        grid().setFocus();
+        if (!QTest::qWaitFor([&] { return grid().hasFocus(); }))
+            qWarning("the grid has no focus");
+    }
+    DBGrid& grid() const { return *app.form().mechanismList->MechanismDBG; }
+    Table& table() const { return *app.dm().MechanismT; }
+    ModalWatcher& watcher() { return app.watcher(); }
+    int rowOf(int id)
+    {
+        table().fetchAll();
+        for (int row = 0; row < table().rowCount(); ++row)
+            if (grid().model()->data(grid().model()->index(row, 0)).toInt() == id)
+                return row;
+        return -1;
+    }
+    QString nameAt(int row) const
+    {
+        return grid().model()->data(grid().model()->index(row, 2)).toString().trimmed();
+    }
+    // Types a name into the current row's cell and presses Enter; returns the
+    // text of the box that follows, if one does.
+    QString rename(int row, const QString& name)
+    {
+        grid().setCurrentIndex(grid().model()->index(row, 2));
+        QTest::keyClick(&grid(), Qt::Key_F2);
+        auto* editor = grid().viewport()->findChild<QLineEdit*>();
+        if (!editor)
+            return u"no editor"_s;
+        editor->selectAll();
+        typeText(editor, name);
+        const qsizetype before = watcher().seen().size();
+        const QPointer<QLineEdit> open = editor;
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The editor hands its text over once the event loop runs.
+        if (!QTest::qWaitFor([&] { return !open || !open->isVisible(); }))
+            return u"editor still open"_s;
+        if (table().state() == DatasetState::Browse)
+            return {};
+        // Refused: the box comes once the view is done.
+        watcher().then(ModalWatcher::press(QMessageBox::Ok));
+        if (!QTest::qWaitFor([&] { return watcher().seen().size() > before; }))
+            return u"no box"_s;
+        return watcher().seen().last().text;
+    }
+    void refresh()
+    {
+        focusGrid();
+        QTest::keyClick(&grid(), Qt::Key_F5);
+    }
+
+    AppHarness app;
+};
+
+// Another desktop on the same catalogue: its own data module, connection and
+// transaction, in the working folder of the test.
+struct OtherDesktop
+{
+    OtherDesktop() { dm.MechanismT->open(); }
+    void rename(int id, const QString& name)
+    {
+        while (dm.MechanismTID->asInteger() != id)
+            dm.MechanismT->next();
+        dm.MechanismT->edit();
+        dm.MechanismTName->setAsString(name);
+        dm.MechanismT->post();
+    }
+    TMainDM dm;
+};
+
+const QString conflictText =
+    u"Изменение не сохранено: эти данные уже изменил или сейчас изменяет другой пользователь"_s;
 
 } // namespace
 
@@ -467,6 +559,161 @@ private Q_SLOTS:
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes.first().contains(u"no permission for SELECT access to TABLE TACCOUNT"_s),
                  qPrintable(boxes.first()));
+    }
+
+    void twoDesktopsRenameDifferentMechanisms()
+    {
+        TestDatabase db(rowsDatabase());
+        Desktop mine(db);
+        OtherDesktop other;
+        other.rename(5, u"Имя с другого рабочего места"_s);
+        QCOMPARE(mine.rename(mine.rowOf(6), u"Моё имя"_s), QString());
+        QCOMPARE(storedName(db, 5), u"Имя с другого рабочего места"_s);
+        QCOMPARE(storedName(db, 6), u"Моё имя"_s);
+        QCOMPARE(mine.app.watcher().unexpected(), 0);
+    }
+
+    void secondRenameOfTheSameMechanismGetsTheConflict()
+    {
+        TestDatabase db(rowsDatabase());
+        Desktop mine(db);
+        const int row = mine.rowOf(5);
+        mine.grid().setCurrentIndex(mine.grid().model()->index(row, 2));
+        OtherDesktop other;
+        other.rename(5, u"Первое имя"_s);
+
+        // The second desktop, whose snapshot is older, gets the server's update
+        // conflict in words it can act on; its row keeps its value.
+        const QString text = mine.rename(row, u"Второе имя"_s);
+        QVERIFY2(text.startsWith(conflictText) && text.contains(u"update conflicts with concurrent update"_s),
+                 qPrintable(text));
+        QCOMPARE(mine.table().state(), DatasetState::Edit);
+        QCOMPARE(mine.nameAt(row), u"Второе имя"_s);
+        QCOMPARE(storedName(db, 5), u"Первое имя"_s);
+
+        // F5 with the refused row still there: it is posted first, refused
+        // again, and nothing else happens.
+        const qsizetype before = mine.watcher().seen().size();
+        mine.watcher().then(ModalWatcher::press(QMessageBox::Ok));
+        mine.refresh();
+        QTRY_COMPARE(mine.watcher().pending(), 0);
+        QCOMPARE(mine.watcher().seen().size(), before + 1);
+        QVERIFY(mine.watcher().seen().last().text.startsWith(conflictText));
+        QCOMPARE(mine.table().state(), DatasetState::Edit);
+        QCOMPARE(mine.nameAt(row), u"Второе имя"_s);
+
+        // Escape drops it; F5 then shows the first desktop's name, on the same row.
+        QTest::keyClick(&mine.grid(), Qt::Key_Escape);
+        QCOMPARE(mine.nameAt(row), u"Механизм 5"_s);
+        mine.refresh();
+        QCOMPARE(mine.table().state(), DatasetState::Browse);
+        QCOMPARE(mine.app.dm().MechanismTID->asInteger(), 5);
+        QCOMPARE(mine.nameAt(mine.table().currentRow()), u"Первое имя"_s);
+        // Now the snapshot is new: a rename goes through.
+        QCOMPARE(mine.rename(mine.table().currentRow(), u"Второе имя"_s), QString());
+        QCOMPARE(storedName(db, 5), u"Второе имя"_s);
+        QCOMPARE(mine.watcher().unexpected(), 0);
+    }
+
+    void rowLockedByAnotherDesktopIsAConflictNotAFreeze()
+    {
+        TestDatabase db(rowsDatabase());
+        Desktop mine(db);
+        const int row = mine.rowOf(5);
+        // Another connection changes the row and holds it: not committed.
+        Connection holder(u"HolderDB"_s);
+        holder.setDatabaseName(db.name());
+        holder.setUserName(db.user());
+        holder.setPassword(db.password());
+        Transaction holding(u"HolderTr"_s, holder);
+        holding.ensureStarted();
+        executeStatement(holder, holding.handle(), "savepoint HOLD");
+        executeStatement(holder, holding.handle(), "update TMECHANISM set NAME = 'held' where ID = 5");
+        // Without a lock timeout the rename would wait for as long as the row is
+        // held; the holder lets go after 30 s, or as soon as the rename is done,
+        // by taking its change back.
+        std::mutex mutex;
+        std::condition_variable done;
+        bool renamed = false;
+        std::thread release([&] {
+            std::unique_lock lock(mutex);
+            done.wait_for(lock, std::chrono::seconds(30), [&] { return renamed; });
+            executeStatement(holder, holding.handle(), "rollback to savepoint HOLD");
+            holding.end(false);
+        });
+        QElapsedTimer waited;
+        waited.start();
+        const QString text = mine.rename(row, u"Моё имя"_s);
+        qInfo("the rename of a held row ended after %lld ms", waited.elapsed());
+        {
+            std::lock_guard lock(mutex);
+            renamed = true;
+        }
+        done.notify_one();
+        release.join();
+        QVERIFY2(text.startsWith(conflictText), qPrintable(text));
+        QCOMPARE(mine.table().state(), DatasetState::Edit);
+        QCOMPARE(mine.nameAt(row), u"Моё имя"_s);
+        holder.disconnect();
+        QCOMPARE(storedName(db, 5), u"Механизм 5"_s);
+    }
+
+    void refreshShowsWhatOthersCommittedInEveryView()
+    {
+        TestDatabase db(TestDatabase::catalogue() << u"db/demo.sql"_s);
+        const int constituent =
+            db.select("select min(CONSTITUENT_ID) from TCOMPOSITION where MECHANISM_ID = 101")
+                .at(0)
+                .at(0)
+                .toInt();
+        Desktop mine(db);
+        TMainForm& f = mine.app.form();
+        QCOMPARE(mine.app.dm().MechanismTID->asInteger(), 101);
+        // The views as they stand: the list, the structure table, the tree.
+        const auto listName = [&] { return mine.nameAt(mine.rowOf(constituent)); };
+        const auto tableName = [&] {
+            Query& q = *mine.app.dm().StructureQ;
+            for (q.first(); !q.eof(); q.next())
+                if (mine.app.dm().StructureQID->asInteger() == constituent)
+                    return mine.app.dm().StructureQName->asString().trimmed();
+            return QString();
+        };
+        const auto treeName = [&] {
+            const StructureTree& tree = f.structureTree->model->tree();
+            for (int i = 0; i < tree.size(); ++i)
+                if (tree.node(i).data.ID == constituent)
+                    return tree.node(i).data.Name;
+            return QString();
+        };
+        const QString old = listName();
+        mine.grid().setCurrentIndex(mine.grid().model()->index(0, 2));
+        QCOMPARE(tableName(), old);
+        QCOMPARE(treeName(), old);
+
+        OtherDesktop other;
+        other.rename(constituent, u"Модуль с другого места"_s);
+        db.execute("delete from TMECHANISM where ID = 103");
+        // Until the refresh this desktop sees the catalogue as at its login.
+        mine.grid().setCurrentIndex(mine.grid().model()->index(0, 2));
+        QCOMPARE(tableName(), old);
+        QVERIFY(mine.rowOf(103) >= 0);
+
+        // F5 in the list, and the item of its menu, do the same.
+        mine.refresh();
+        QCOMPARE(mine.app.dm().MechanismTID->asInteger(), 101);
+        QCOMPARE(mine.grid().currentIndex().row(), mine.table().currentRow());
+        QCOMPARE(tableName(), u"Модуль с другого места"_s);
+        QCOMPARE(treeName(), u"Модуль с другого места"_s);
+        QCOMPARE(listName(), u"Модуль с другого места"_s);
+        QCOMPARE(mine.rowOf(103), -1);
+
+        other.rename(constituent, u"Ещё одно имя"_s);
+        mine.grid().setCurrentIndex(mine.grid().model()->index(0, 2));
+        f.mechanismList->Mech_RefreshMI->trigger();
+        QCOMPARE(mine.app.dm().MechanismTID->asInteger(), 101);
+        QCOMPARE(tableName(), u"Ещё одно имя"_s);
+        QCOMPARE(treeName(), u"Ещё одно имя"_s);
+        QCOMPARE(mine.watcher().unexpected(), 0);
     }
 };
 
