@@ -142,8 +142,9 @@ void StructureTable::RefreshStructureTable()
 {
     WaitCursor wait;
     Query& q = *m_dm.StructureQ;
-    q.clearSql();
-    q.addSql(BuildStructureSql());
+    // One change of the text, so that the new text is in place even when the
+    // tree rebuild that the close raises fails and stops the command.
+    q.setSql(BuildStructureSql());
     q.open();
 }
 

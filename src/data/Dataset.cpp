@@ -311,6 +311,7 @@ void Dataset::open()
 {
     if (isActive())
         return;
+    m_refreshBroken = false;
     m_connection.defaultTransaction().ensureStarted();
     beginReset();
     try {
@@ -375,8 +376,20 @@ void Dataset::doClose(bool notify)
     if (m_destroying)
         return;
     emitEvent(DataEvent::Closed);
-    if (notify && m_afterClose)
+    if (notify)
+        notifyClosed();
+}
+
+void Dataset::notifyClosed()
+{
+    if (!m_afterClose)
+        return;
+    try {
         m_afterClose(*this);
+    } catch (...) {
+        m_refreshBroken = true;
+        throw;
+    }
 }
 
 void Dataset::closeCursor()

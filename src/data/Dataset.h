@@ -260,6 +260,13 @@ protected:
     void emitEvent(DataEvent event);
     // Closes without notifications; subclasses call it first in their destructor.
     void closeInDestructor();
+    // Set when the after-close handler of a close failed: whoever closed the
+    // dataset to open it again was stopped before the opening. Any opening
+    // clears it.
+    bool refreshBroken() const { return m_refreshBroken; }
+    // Runs the after-close handler as that broken close would have, before the
+    // dataset is opened again.
+    void notifyClosed();
     // While a new result is being read as a whole, row-level signals are held
     // back: the views get one reset at the end.
     void beginReset();
@@ -295,6 +302,7 @@ private:
     bool m_modified = false;
     bool m_canModify = false;
     bool m_destroying = false;
+    bool m_refreshBroken = false;
     int m_resetting = 0;
     QList<Field*> m_fields;
     bool m_persistentFields = false;

@@ -4,6 +4,8 @@
 #include "data/Connection.h"
 #include "data/DataSource.h"
 
+#include <exception>
+
 namespace tarvela {
 
 ParsedSql parseParameters(const QString& sql)
@@ -88,7 +90,14 @@ void Query::setSql(const QString& text)
 
 void Query::textChanged()
 {
-    close();
+    // The new text is taken whatever the after-close handler does; its error
+    // goes on once the query is consistent with the text.
+    std::exception_ptr failure;
+    try {
+        close();
+    } catch (...) {
+        failure = std::current_exception();
+    }
     m_statement.reset();
     m_preparedText.clear();
     const ParsedSql parsed = parseParameters(sqlText());
@@ -109,6 +118,8 @@ void Query::textChanged()
     }
     m_params = std::move(params);
     m_placeholders = parsed.parameters;
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 Param& Query::param(int index)
@@ -158,10 +169,30 @@ void Query::masterChanged(DataEvent event)
         return;
     }
     Dataset* master = m_master ? m_master->dataset() : nullptr;
-    if (!master || !master->isActive() || !isActive())
+    if (!master || !master->isActive() || !(isActive() || refreshBroken()))
         return;
-    close();
-    open();
+    // The detail follows its master even when the after-close handler fails
+    // (the tree rebuild between the close and the opening): the opening runs
+    // all the same, and the first error goes on after it. A refresh that such
+    // an error broke off before is finished here, handler included, for the
+    // master's row now current.
+    std::exception_ptr failure;
+    try {
+        if (isActive())
+            close();
+        else
+            notifyClosed();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        open();
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void Query::dropStatements()

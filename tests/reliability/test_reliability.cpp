@@ -146,6 +146,32 @@ int gridRows(DBGrid* grid)
     return model->rowCount();
 }
 
+// The row of the mechanism list that shows a mechanism; -1 when none does.
+int rowOf(DBGrid* grid, int id)
+{
+    const int rows = gridRows(grid);
+    for (int row = 0; row < rows; ++row)
+        if (grid->model()->data(grid->model()->index(row, 0)).toInt() == id)
+            return row;
+    return -1;
+}
+
+// Whether the structure table and the tree show the current mechanism: the
+// tree's root is that mechanism and the table has its direct constituents.
+bool viewsShowCurrent(TMainForm& form, TMainDM& dm, const TestDatabase& db)
+{
+    const int id = dm.MechanismTID->asInteger();
+    StructureTreeModel& tree = *form.structureTree->model;
+    const TData* root = tree.rowCount() > 0 ? tree.record(tree.index(0, 0)) : nullptr;
+    const int constituents =
+        db.select("select count(*) from TCOMPOSITION where MECHANISM_ID = " + QByteArray::number(id))
+            .at(0)
+            .at(0)
+            .toInt();
+    return root && root->ID == id && dm.StructureQ->isActive() &&
+           gridRows(form.structureTable->StructureDBG) == constituents;
+}
+
 // The CI's test server, stopped for the life of the object and started again after it.
 class StoppedServer
 {
@@ -559,6 +585,14 @@ private Q_SLOTS:
         QCOMPARE(errorBoxesSince(app.watcher(), before).size(), 1);
         QCOMPARE(app.dm().MechanismTID->asInteger(), 101);
         QVERIFY(!f.LoginB->isEnabled());
+        // The login stopped in the structure table's start; picking another
+        // mechanism shows it in the table and the tree, without a box.
+        const qsizetype beforeMove = app.watcher().seen().size();
+        DBGrid* grid = f.mechanismList->MechanismDBG;
+        grid->setCurrentIndex(grid->model()->index(rowOf(grid, 102), 0));
+        QCOMPARE(app.dm().MechanismTID->asInteger(), 102);
+        QCOMPARE(errorBoxesSince(app.watcher(), beforeMove).size(), 0);
+        QVERIFY(viewsShowCurrent(f, app.dm(), db));
         QCOMPARE(app.watcher().unexpected(), 0);
         QVERIFY(closesNormally(f, app.watcher()));
     }
@@ -617,16 +651,26 @@ private Q_SLOTS:
         QString text = failingCommand(w, [&] { grid->setCurrentIndex(grid->model()->index(cycleRow, 0)); });
         QVERIFY2(text.contains(u"Состав механизма содержит цикл или слишком глубок"_s), qPrintable(text));
         QCOMPARE(dm.MechanismTID->asInteger(), 9001);
-        // The refresh stopped in the tree: the table query stays closed; the tree
-        // holds the new mechanism with the rows that came before the server's error.
-        QVERIFY(!dm.StructureQ->isActive());
+        // The table follows all the same (the direct composition has one row);
+        // the tree holds the new mechanism with the rows that came before the
+        // server's error.
+        QVERIFY(dm.StructureQ->isActive());
+        QCOMPARE(gridRows(f.structureTable->StructureDBG), 1);
         StructureTreeModel& tree = *f.structureTree->model;
         QVERIFY(tree.tree().size() > 1);
         QVERIFY(tree.tree().size() != nodesBefore);
         QCOMPARE(tree.record(tree.index(0, 0))->ID, 9001);
 
-        // The full composition of a cycle fails on the server too, without hanging.
+        // The full composition: the tree's rebuild at the close of the table
+        // query stops the command; chosen again, the full composition of a cycle
+        // fails on the server too, without hanging.
         text = failingCommand(w, [&] { f.structureTable->Str_TypeFullMI->trigger(); });
+        QVERIFY2(text.contains(u"Состав механизма содержит цикл или слишком глубок"_s), qPrintable(text));
+        QVERIFY(!dm.StructureQ->isActive());
+        text = failingCommand(w, [&] {
+            f.structureTable->Str_ShowTypeCB->setCurrentIndex(2);
+            Q_EMIT f.structureTable->Str_ShowTypeCB->activated(2);
+        });
         QVERIFY2(text.contains(u"Состав механизма содержит цикл или слишком глубок"_s), qPrintable(text));
         QVERIFY(!dm.StructureQ->isActive());
 
@@ -637,6 +681,46 @@ private Q_SLOTS:
         QVERIFY(gridRows(f.structureTable->StructureDBG) > 0);
         grid->setCurrentIndex(grid->model()->index(1, 0));
         QVERIFY(f.structureTree->model->tree().size() > 0);
+        QCOMPARE(w.unexpected(), 0);
+        QVERIFY(closesNormally(f, w));
+    }
+
+    // A tree rebuild that fails (here a quantity beyond 32 bits two levels
+    // down) shows its error once and its partial tree until the next rebuild;
+    // the table follows the list all the same, and picking others shows them.
+    void failedRebuildLeavesNoStaleTree()
+    {
+        TestDatabase db(demoDatabase());
+        db.execute(cp1251::encode(u"insert into TMECHANISM (ID, CLASS, NAME) values (9101, 'Узел', 'Узел А')"_s));
+        db.execute(cp1251::encode(u"insert into TMECHANISM (ID, CLASS, NAME) values (9102, 'Узел', 'Узел Б')"_s));
+        db.execute("insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (9101, 9102, 100000)");
+        db.execute("insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (9102, 401, 100000)");
+        AppHarness app(db);
+        TMainDM& dm = app.dm();
+        TMainForm& f = app.form();
+        ModalWatcher& w = app.watcher();
+        app.show();
+        QCOMPARE(app.login(0, u"admin"_s), QStringList{adminWelcome});
+        DBGrid* grid = f.mechanismList->MechanismDBG;
+        const int failingRow = rowOf(grid, 9101);
+        QVERIFY(failingRow >= 0);
+
+        for (int round = 0; round < 2; ++round) {
+            const QString text =
+                failingCommand(w, [&] { grid->setCurrentIndex(grid->model()->index(failingRow, 0)); });
+            QVERIFY2(text.contains(u"numeric overflow"_s), qPrintable(text));
+            QCOMPARE(dm.MechanismTID->asInteger(), 9101);
+            QVERIFY(viewsShowCurrent(f, dm, db)); // the partial tree's root, and the table
+
+            for (int row : {0, 1}) {
+                const qsizetype before = w.seen().size();
+                grid->setCurrentIndex(grid->model()->index(row, 0));
+                QCOMPARE(errorBoxesSince(w, before).size(), 0);
+                QVERIFY(dm.MechanismTID->asInteger() != 9101);
+                QVERIFY(viewsShowCurrent(f, dm, db));
+                QVERIFY(f.structureTree->model->tree().size() > 1);
+            }
+        }
         QCOMPARE(w.unexpected(), 0);
         QVERIFY(closesNormally(f, w));
     }
