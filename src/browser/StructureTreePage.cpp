@@ -13,9 +13,11 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cstring>
 
 namespace tarvela {
@@ -97,6 +99,18 @@ StructureTreePage::StructureTreePage(QTableWidget* detail, TMainDM& dm, QObject*
     StructureTV->setIndentation(19);
     StructureTV->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StructureTV->setUniformRowHeights(true);
+    // Deep nodes stay readable: the one column is as wide as the captions at
+    // their indentation (see fitColumn), and the view scrolls sideways when
+    // that is wider than the view.
+    StructureTV->header()->setStretchLastSection(false);
+    // Measured are the rows on screen, whatever the size of the tree.
+    StructureTV->header()->setResizeContentsPrecision(0);
+    connect(StructureTV->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fitColumn(false); });
+    // Branches opened by the user or the expand commands: measured once the
+    // view has laid them out, however many open at once.
+    m_fitLater.setSingleShot(true);
+    connect(&m_fitLater, &QTimer::timeout, this, [this] { fitColumn(false); });
+    connect(StructureTV, &QTreeView::expanded, &m_fitLater, qOverload<>(&QTimer::start));
     StructureTV->setSelectionMode(QAbstractItemView::SingleSelection);
     StructureTV->setEnabled(false);
     StructureTV->viewport()->installEventFilter(this);
@@ -156,6 +170,7 @@ StructureTreePage::StructureTreePage(QTableWidget* detail, TMainDM& dm, QObject*
     connect(Tree_ExpandAllMI, &QAction::triggered, this, [this] {
         WaitCursor wait;
         StructureTV->expandAll();
+        m_fitLater.start();
     });
     connect(Tree_CollapseAllMI, &QAction::triggered, this, [this] { StructureTV->collapseAll(); });
     // The keys work while the tree has the focus, and the menu shows them.
@@ -223,6 +238,7 @@ void StructureTreePage::RebuildStructureTree()
         tree.finish();
         model->setTree(std::move(tree), captionFields());
         StructureTV->expandAll();
+        fitColumn(true);
     };
     try {
         AddTreeChildren(tree, rootNode, id, rows);
@@ -232,6 +248,21 @@ void StructureTreePage::RebuildStructureTree()
     }
     show();
     showDetail(root);
+}
+
+void StructureTreePage::fitColumn(bool newBuild)
+{
+    // The column grows as deeper or longer captions come on screen and keeps
+    // its width while the build lasts, so the scroll bar does not jump back;
+    // it is never narrower than the view, so a click anywhere on a row selects
+    // it.
+    QHeaderView* header = StructureTV->header();
+    StructureTV->resizeColumnToContents(0);
+    m_captionsWidth = std::max(newBuild ? 0 : m_captionsWidth, header->sectionSize(0));
+    header->resizeSection(0, std::max(m_captionsWidth, StructureTV->viewport()->width()));
+    // A new build starts at its root, as at the top so at the left.
+    if (newBuild)
+        StructureTV->horizontalScrollBar()->setValue(0);
 }
 
 void StructureTreePage::showDetail(const TData& data)
@@ -266,6 +297,7 @@ void StructureTreePage::expandToLevel(int level)
     StructureTV->collapseAll();
     if (level > 0)
         StructureTV->expandToDepth(level - 1);
+    m_fitLater.start();
 }
 
 void StructureTreePage::typeAhead(const QString& typed)
@@ -301,6 +333,8 @@ bool StructureTreePage::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
+    if (event->type() == QEvent::Resize && watched == StructureTV->viewport())
+        fitColumn(false);
     // Only a click fills the detail row; moving with the keyboard does not. The
     // event type comes first: while the tree is destroyed its viewport is gone.
     if (event->type() == QEvent::MouseButtonRelease && watched == StructureTV->viewport() &&

@@ -4,6 +4,7 @@
 #include "browser/TypeAhead.h"
 
 #include <QObject>
+#include <QTimer>
 #include <QString>
 
 #include <array>
@@ -111,11 +112,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Sizes the tree's one column to its captions; a new build starts afresh.
+    void fitColumn(bool newBuild);
     void showDetail(const TData& data);
     void clearDetail();
     void setDetail(const std::array<QString, 4>& values);
 
     TMainDM& m_dm;
+    // The widest caption met on screen since the build, with its indentation.
+    int m_captionsWidth = 0;
+    QTimer m_fitLater;
     int m_rebuilds = 0;
     TypeAheadBuffer m_typeAhead;
 };

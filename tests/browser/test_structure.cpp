@@ -16,7 +16,9 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeView>
 
@@ -359,6 +361,74 @@ private Q_SLOTS:
         QCOMPARE(m_treeLog->params.last(), QStringLiteral("10,1,T,T"));
         QCOMPARE(treeLines(*tree().StructureTV).first(), QStringLiteral("Модуль М1 (1)"));
         QCOMPARE(gridRows(*table().StructureDBG).first(), QStringLiteral("20|Узел|Узел У1|3"));
+    }
+
+    // A node deeper than the view is wide can be scrolled to and read whole,
+    // near the top of a tree or far down one; the indentation and the captions
+    // stay as they are.
+    void deepNodesCanBeScrolledTo_data()
+    {
+        QTest::addColumn<int>("leavesBefore"); // parts listed before the deep branch
+        QTest::newRow("deep branch first") << 0;
+        QTest::newRow("deep branch after 1,500 rows") << 1500;
+    }
+
+    void deepNodesCanBeScrolledTo()
+    {
+        QFETCH(int, leavesBefore);
+        constexpr int depth = 40;
+        TestDatabase db(TestDatabase::catalogue() << QStringLiteral("tests/procedures/fixture.sql"));
+        // Device 20000 holds parts 10001... and the head of a chain of assemblies 20001..20040.
+        db.execute(cp1251::encode(QStringLiteral(
+            "execute block as declare i integer = 1; begin "
+            "insert into TMECHANISM (ID, CLASS, NAME) values (20000, 'Прибор', 'Прибор глубокий'); "
+            "while (i <= %1) do begin "
+            "  insert into TMECHANISM (ID, CLASS, NAME) values (20000 + :i, 'Узел', 'Узел уровня ' || :i); "
+            "  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (19999 + :i, 20000 + :i, 1); "
+            "  i = i + 1; end "
+            "i = 1; while (i <= %2) do begin "
+            "  insert into TMECHANISM (ID, CLASS, NAME) values (10000 + :i, 'Деталь', 'Шайба ' || :i); "
+            "  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (20000, 10000 + :i, 2); "
+            "  i = i + 1; end "
+            "end").arg(depth).arg(leavesBefore)));
+        m_treeLog.reset();
+        m_tableLog.reset();
+        m_app.reset(); // it goes back to its folder: before the next one leaves for its own
+        m_app = std::make_unique<AppHarness>(db);
+        m_app->show();
+        m_app->login(0, QStringLiteral("admin"));
+        DBGrid& grid = *form().mechanismList->MechanismDBG;
+        QAbstractItemModel& list = *grid.model();
+        while (list.canFetchMore({}))
+            list.fetchMore({});
+        for (int row = 0; row < list.rowCount(); ++row)
+            if (list.data(list.index(row, 0)).toInt() == 20000)
+                grid.setCurrentIndex(list.index(row, 0));
+        QCOMPARE(m_app->dm().MechanismTID->asInteger(), 20000);
+
+        form().StructurePC->setCurrentWidget(form().TreeTS);
+        QTreeView& view = *tree().StructureTV;
+        StructureTreeModel& model = *tree().model;
+        QCOMPARE(model.tree().size(), 1 + depth + leavesBefore);
+        const QModelIndex deepest = model.nodeIndex(model.tree().size() - 1);
+        QCOMPARE(model.record(deepest)->ID, 20000 + depth);
+        QCOMPARE(model.data(deepest).toString(), QStringLiteral("Узел уровня %1 (1)").arg(depth));
+        QCOMPARE(view.indentation(), 19);
+
+        // Scrolled down to it and then sideways as far as the bar goes, the
+        // node's whole caption is in the view.
+        view.scrollTo(deepest);
+        QCoreApplication::processEvents();
+        QScrollBar& sideways = *view.horizontalScrollBar();
+        QVERIFY(sideways.maximum() > 0);
+        sideways.setValue(sideways.maximum());
+        const int textWidth = view.fontMetrics().horizontalAdvance(model.data(deepest).toString());
+        const QRect cell = view.visualRect(deepest);
+        QVERIFY2(cell.left() >= 0 && cell.left() + textWidth <= view.viewport()->width(),
+                 qPrintable(QStringLiteral("caption from %1 to %2, view %3 wide")
+                                .arg(cell.left())
+                                .arg(cell.left() + textWidth)
+                                .arg(view.viewport()->width())));
     }
 
     void emptyListLeavesNoNodes()
