@@ -14,6 +14,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,6 +25,16 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 using namespace tarvela;
 
@@ -51,6 +63,49 @@ private:
 };
 
 const QString refusal = QStringLiteral("Введён неверный пароль! Вход в Tarvela запрещён!");
+
+// A FIFO named like a picture. Should a reader still wait on it after a
+// deadline, a valid picture is written into it, so that a loader that reads
+// whatever the path names fails the test (a picture where an error belongs)
+// instead of hanging it.
+class PictureFifo
+{
+public:
+    PictureFifo(const QString& path, QByteArray picture)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        if (::mkfifo(name.constData(), 0600) != 0)
+            qFatal("no FIFO");
+        m_writer = std::thread([this, name, picture = std::move(picture)] {
+            std::unique_lock lock(m_mutex);
+            if (m_wake.wait_for(lock, std::chrono::seconds(10), [this] { return m_done; }))
+                return;
+            // Opens only while someone has the FIFO open for reading.
+            const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0)
+                return;
+            ::fcntl(fd, F_SETFL, 0);
+            if (::write(fd, picture.constData(), std::size_t(picture.size())) != picture.size())
+                qWarning("the picture did not go into the FIFO whole");
+            ::close(fd);
+        });
+    }
+    ~PictureFifo()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_writer.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::thread m_writer;
+};
 
 } // namespace
 
@@ -141,6 +196,9 @@ private Q_SLOTS:
         QTest::newRow("no extension") << QStringLiteral("N/AN/A") << QStringLiteral("Unknown picture file extension (.)");
         QTest::newRow("missing file") << QStringLiteral("missing.jpg") << QStringLiteral("Cannot read the picture file");
         QTest::newRow("not a picture") << QStringLiteral("broken.bmp") << QStringLiteral("Cannot read the picture file");
+        // Only regular files are read: a FIFO would hold the dialog up for ever.
+        QTest::newRow("FIFO") << QStringLiteral("pipe.bmp") << QStringLiteral("Cannot read the picture file");
+        QTest::newRow("folder") << QStringLiteral("folder.jpg") << QStringLiteral("Cannot read the picture file");
     }
 
     void pictureByExtension()
@@ -158,6 +216,14 @@ private Q_SLOTS:
         const QString path = file == QStringLiteral("N/AN/A") ? file
                              : QFile::exists(profiles + file) ? profiles + file
                                                                 : dir.filePath(file);
+        std::optional<PictureFifo> fifo;
+        if (file == QStringLiteral("pipe.bmp")) {
+            QFile picture(profiles + QStringLiteral("admin.bmp"));
+            QVERIFY(picture.open(QIODevice::ReadOnly));
+            fifo.emplace(path, picture.readAll());
+        }
+        if (file == QStringLiteral("folder.jpg"))
+            QVERIFY(QDir().mkdir(path));
         try {
             const QPixmap picture = loadPicture(path);
             QVERIFY2(error.isEmpty(), "loaded a picture that should fail");
