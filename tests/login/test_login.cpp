@@ -7,6 +7,7 @@
 #include "login/LoginUnit.h"
 #include "login/PictureLoader.h"
 #include "support/AppHarness.h"
+#include "support/AtDeadline.h"
 #include "support/DialogChecks.h"
 #include "support/TestDatabase.h"
 #include "support/TestMain.h"
@@ -31,10 +32,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 using namespace tarvela;
 
@@ -76,9 +74,8 @@ public:
         const QByteArray name = QFile::encodeName(path);
         if (::mkfifo(name.constData(), 0600) != 0)
             qFatal("no FIFO");
-        m_writer = std::thread([this, name, picture = std::move(picture)] {
-            std::unique_lock lock(m_mutex);
-            if (m_wake.wait_for(lock, std::chrono::seconds(10), [this] { return m_done; }))
+        m_writer.emplace(std::chrono::seconds(10), [name, picture = std::move(picture)](bool passed) {
+            if (!passed)
                 return;
             // Opens only while someone has the FIFO open for reading.
             const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
@@ -90,21 +87,9 @@ public:
             ::close(fd);
         });
     }
-    ~PictureFifo()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_done = true;
-        }
-        m_wake.notify_all();
-        m_writer.join();
-    }
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_done = false;
-    std::thread m_writer;
+    std::optional<AtDeadline> m_writer;
 };
 
 } // namespace

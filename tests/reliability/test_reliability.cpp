@@ -17,6 +17,7 @@
 #include "settings/SettingsFile.h"
 #include "stats/StatUnit.h"
 #include "support/AppHarness.h"
+#include "support/AtDeadline.h"
 #include "support/ModalWatcher.h"
 #include "support/TestDatabase.h"
 #include "support/TestMain.h"
@@ -45,11 +46,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
+#include <optional>
 
 using namespace tarvela;
 using namespace Qt::StringLiterals;
@@ -192,40 +191,6 @@ private:
     bool m_stopped = false;
 };
 
-// Runs a command of the test server's control in a thread of its own at the
-// latest when a deadline has passed, or at once when told to: the thread that
-// would run it may be the one that hangs.
-class DeadlineCommand
-{
-public:
-    DeadlineCommand(QString control, QString command, std::chrono::seconds deadline)
-        : m_thread([this, control = std::move(control), command = std::move(command), deadline] {
-              std::unique_lock lock(m_mutex);
-              m_wake.wait_for(lock, deadline, [this] { return m_now; });
-              lock.unlock();
-              QProcess::execute(control, {command});
-          })
-    {
-    }
-    ~DeadlineCommand() { runNow(); }
-    void runNow()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_now = true;
-        }
-        m_wake.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_now = false;
-    std::thread m_thread;
-};
-
 // A host that takes connections and never answers: a socket that listens on
 // 127.0.0.1 and accepts nothing, so the connections wait in its queue. After a
 // deadline it closes, which resets them, so that a client without a timeout
@@ -245,30 +210,14 @@ public:
             ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
             qFatal("no listening socket");
         m_port = ntohs(address.sin_port);
-        m_closer = std::thread([this, deadline] {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait_for(lock, deadline, [this] { return m_done; });
-            ::close(m_socket);
-        });
-    }
-    ~SilentHost()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_done = true;
-        }
-        m_wake.notify_all();
-        m_closer.join();
+        m_closer.emplace(deadline, [this](bool) { ::close(m_socket); });
     }
     quint16 port() const { return m_port; }
 
 private:
     int m_socket = -1;
     quint16 m_port = 0;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_done = false;
-    std::thread m_closer;
+    std::optional<AtDeadline> m_closer;
 };
 
 // The whole program in a working folder that a test lays out before start-up,
@@ -408,7 +357,9 @@ private Q_SLOTS:
         QVERIFY(QProcess::execute(control, {u"pause"_s}) == 0);
         {
             // Resumed at the latest after a minute, should the program hang.
-            DeadlineCommand resume(control, u"resume"_s, std::chrono::seconds(60));
+            AtDeadline resume(std::chrono::seconds(60), [&control](bool) {
+                QProcess::execute(control, {u"resume"_s});
+            });
             QElapsedTimer waited;
             waited.start();
             const QString text = failingCommand(w, [&] { f.StatB->click(); });
@@ -428,7 +379,7 @@ private Q_SLOTS:
             w.then(ModalWatcher::pressEscape());
             f.AboutMI->trigger();
             QVERIFY(sawWindowOf(w, before, "tarvela::TAboutForm"));
-            resume.runNow();
+            resume.now();
         }
         const QList<QVariantList> rows = db.select(u"select NAME from TMECHANISM where ID = %1"_s.arg(id).toLatin1());
         QCOMPARE(rows.at(0).at(0).toString().trimmed(), u"Переименован до остановки"_s);
