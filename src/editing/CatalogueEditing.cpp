@@ -371,6 +371,11 @@ void CatalogueEditing::selectTreeNode(const QList<qint32>& path)
     if (!found.isValid())
         return;
     m_tree.StructureTV->setCurrentIndex(found);
+    // As much of the node's own breakdown in view as there is room for, the node itself always.
+    QModelIndex last = found;
+    while (model.rowCount(last) > 0)
+        last = model.index(model.rowCount(last) - 1, 0, last);
+    m_tree.StructureTV->scrollTo(last);
     m_tree.StructureTV->scrollTo(found);
 }
 
