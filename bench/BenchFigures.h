@@ -30,7 +30,7 @@ struct Options
     QString small, large, wideSmall, wideLarge, usage, bin, work;
     QString isql = QStringLiteral("/usr/bin/isql-fb");
     int runs = 7;
-    QList<int> figures = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    QList<int> figures = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     bool wants(int figure) const { return figures.contains(figure); }
 };
 
@@ -258,5 +258,7 @@ inline QString folderFor(const Options& o, const QString& name, const QString& d
 
 // The figures of the export layer (ExportFigures.cpp).
 void figureExport(const Options& o);
+// The figure of the administrator's composition commands (EditingFigure.cpp).
+void figureEditing(const Options& o);
 
 } // namespace tarvela::bench

@@ -683,6 +683,8 @@ int main(int argc, char** argv)
             figureUsage(o);
         if (o.wants(9))
             figureExport(o);
+        if (o.wants(10))
+            figureEditing(o);
         std::stable_sort(g_rows.begin(), g_rows.end(), [](const Row& a, const Row& b) { return a.order < b.order; });
         std::stable_sort(g_verdicts.begin(), g_verdicts.end(),
                          [](const Verdict& a, const Verdict& b) { return a.order < b.order; });

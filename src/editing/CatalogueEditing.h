@@ -60,19 +60,24 @@ public:
     // The question Ctrl+Delete asks in the mechanism grid about its current row.
     QString deleteQuestion() const;
 
-private:
-    // One composition row as a view shows it: the whole and the constituent.
-    struct Row
-    {
-        TData whole;
-        TData constituent;
-    };
     // Where each view's selection is to land after a change.
     struct Selection
     {
         std::optional<qint32> tableId; // the table's row of this constituent
         int tableRow = -1;             // else this position
         QList<qint32> treePath;        // the tree's node of these identifiers from the root
+    };
+    // Shows a change of the catalogue in both views, as each command does after
+    // its statement: the table's query runs anew, which rebuilds the tree; then
+    // the selections are put back.
+    void showChange(const Selection& selection);
+
+private:
+    // One composition row as a view shows it: the whole and the constituent.
+    struct Row
+    {
+        TData whole;
+        TData constituent;
     };
 
     QList<QAction*> addCommands(QMenu* menu, QWidget* view,
@@ -93,9 +98,6 @@ private:
     bool removeConstituent(const Row& row);
 
     Selection currentSelection() const;
-    // Shows the change in both views: the table's query runs anew, which
-    // rebuilds the tree; then the selections are put back.
-    void showChange(const Selection& selection);
     void selectTableRow(const Selection& selection);
     void selectTreeNode(const QList<qint32>& path);
 
