@@ -12,6 +12,7 @@
 #include "data/DataUnit.h"
 #include "data/Statement.h"
 #include "support/AppHarness.h"
+#include "support/CatalogueUser.h"
 #include "support/TestDatabase.h"
 #include "support/TestMain.h"
 #include "support/Typing.h"
@@ -76,80 +77,6 @@ enum class Next
     CheckList,   // a tick in the check list under the grid
     NothingMenu, // "Ничего"
     CloseWindow  // closing the main window
-};
-
-// A user of the catalogue other than its owner, with the rights a test grants
-// it. A server knows the user for the object's life; the embedded engine takes
-// any user name without a password and applies its rights all the same.
-class CatalogueUser
-{
-public:
-    CatalogueUser(const TestDatabase& db, const QString& name) : m_db(db), m_name(name)
-    {
-        if (TestDatabase::serverMode()) {
-            m_password = QUuid::createUuid().toString(QUuid::Id128).left(16);
-            m_db.execute((u"create user "_s + m_name + u" password '"_s + m_password + u"'"_s).toLatin1());
-        }
-    }
-    ~CatalogueUser()
-    {
-        if (!TestDatabase::serverMode())
-            return;
-        try {
-            m_db.execute((u"drop user "_s + m_name).toLatin1());
-        } catch (const Error&) {
-            // The test server's own security database goes with it.
-        }
-    }
-    const QString& name() const { return m_name; }
-
-    void grant(const QString& rights) const
-    {
-        m_db.execute((u"grant "_s + rights + u" to "_s + m_name).toLatin1());
-    }
-    // What every session reads: the three tables, every procedure and
-    // exception of the catalogue.
-    void grantReading() const
-    {
-        grant(u"select on TMECHANISM"_s);
-        grant(u"select on TACCOUNT"_s);
-        grant(u"select on TCOMPOSITION"_s);
-        for (const QVariantList& row : m_db.select("select trim(RDB$PROCEDURE_NAME) from RDB$PROCEDURES "
-                                                   "where coalesce(RDB$SYSTEM_FLAG, 0) = 0"))
-            grant(u"execute on procedure "_s + row.at(0).toString());
-        for (const QVariantList& row : m_db.select("select trim(RDB$EXCEPTION_NAME) from RDB$EXCEPTIONS "
-                                                   "where coalesce(RDB$SYSTEM_FLAG, 0) = 0"))
-            grant(u"usage on exception "_s + row.at(0).toString());
-    }
-
-    void writeConnectionSettings(const QString& folder, const QString& role = {}) const
-    {
-        QFile f(QDir(folder).filePath(u"database.ini"_s));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            qFatal("cannot write database.ini");
-        f.write(cp1251::encode(u"[Connection]\r\nDatabase="_s + m_db.name() + u"\r\nUser="_s + m_name +
-                               u"\r\nPassword="_s + m_password + u"\r\nRole="_s + role + u"\r\n\r\n"_s));
-    }
-
-    // A connection of this user of its own, for statements outside the program.
-    void withConnection(const QString& role, const std::function<void(Connection&, Transaction&)>& work) const
-    {
-        Connection connection(u"UserDB"_s);
-        connection.setDatabaseName(m_db.name());
-        connection.setUserName(m_name);
-        connection.setPassword(m_password);
-        connection.setRoleName(role);
-        Transaction transaction(u"UserTr"_s, connection);
-        transaction.ensureStarted();
-        work(connection, transaction);
-        transaction.end(false);
-        connection.disconnect();
-    }
-
-private:
-    const TestDatabase& m_db;
-    QString m_name;
-    QString m_password;
 };
 
 // The whole program logged in as the administrator, its mechanism grid focused.

@@ -10,11 +10,13 @@
 #include "browser/StructureTreePage.h"
 #include "core/Codec.h"
 #include "core/Error.h"
+#include "data/Connection.h"
 #include "data/DataUnit.h"
 #include "editing/CatalogueEditing.h"
 #include "editing/QuantityDialog.h"
 #include "search/MechanismPicker.h"
 #include "support/AppHarness.h"
+#include "support/CatalogueUser.h"
 #include "support/TestDatabase.h"
 #include "support/TestMain.h"
 #include "support/Typing.h"
@@ -277,6 +279,7 @@ private Q_SLOTS:
     void cycleGuard();
     void cycleGuardAtAnyDepth();
     void cycleGuardHoldsInIsql();
+    void cycleGuardUnderTheClientRole();
     void userCannotChange();
     void tableCommands();
     void treeCommands();
@@ -426,6 +429,28 @@ void TestEditing::cycleGuardHoldsInIsql()
              qPrintable(output));
     // The first row is kept, the second refused.
     QVERIFY2(output.simplified().endsWith(u"COUNT ===================== 1"_s), qPrintable(output));
+}
+
+// A desktop's user with nothing but the client role: the guard reads and
+// writes what it needs with rights of its own, and its refusal comes through.
+void TestEditing::cycleGuardUnderTheClientRole()
+{
+    TestDatabase db(fixture() << u"db/roles.sql"_s);
+    CatalogueUser desk(db, u"TARVELA_T_EDITOR"_s);
+    desk.grant(u"TARVELA_CLIENT"_s);
+    QString refusal;
+    desk.withConnection(u"TARVELA_CLIENT"_s, [&](Connection& c, Transaction& t) {
+        // A constituent with a breakdown of its own: the guard walks it.
+        executeStatement(c, t.handle(), "insert into TCOMPOSITION values (7, 11, 1)");
+        try {
+            executeStatement(c, t.handle(), "insert into TCOMPOSITION values (16, 11, 1)");
+        } catch (const Error& e) {
+            refusal = e.message();
+        }
+    });
+    QVERIFY2(refusal.contains(u"Механизм 11 «Звено 1» не может входить в состав механизма 16 «Звено 6»"_s),
+             qPrintable(refusal));
+    QCOMPARE(db.select("select count(*) from TCOMPOSITION where MECHANISM_ID = 7").value(0).value(0).toInt(), 2);
 }
 
 void TestEditing::userCannotChange()
