@@ -450,7 +450,8 @@ void TestEditing::cycleGuardUnderTheClientRole()
     });
     QVERIFY2(refusal.contains(u"Механизм 11 «Звено 1» не может входить в состав механизма 16 «Звено 6»"_s),
              qPrintable(refusal));
-    QCOMPARE(db.select("select count(*) from TCOMPOSITION where MECHANISM_ID = 7").value(0).value(0).toInt(), 2);
+    QCOMPARE(db.select("select count(*) from TCOMPOSITION where MECHANISM_ID = 7").value(0).value(0).toInt(),
+             2);
 }
 
 void TestEditing::userCannotChange()
