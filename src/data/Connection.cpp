@@ -37,7 +37,7 @@ void Transaction::ensureStarted()
             tpb->insertTag(status.get(), isc_tpb_concurrency);
             tpb->insertTag(status.get(), isc_tpb_write);
             tpb->insertTag(status.get(), isc_tpb_wait);
-            tpb->insertInt(status.get(), isc_tpb_lock_timeout, m_lockTimeout);
+            tpb->insertInt(status.get(), isc_tpb_lock_timeout, lockTimeoutSeconds);
             m_transaction = m_connection.handle()->startTransaction(
                 status.get(), tpb->getBufferLength(status.get()), tpb->getBuffer(status.get()));
         } catch (...) {

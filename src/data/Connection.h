@@ -16,7 +16,7 @@ class Connection;
 
 // The one transaction in which every dataset of a connection works. It starts
 // when the first dataset opens: snapshot, read-write, waiting on locks as the
-// server's defaults are, but at most lockTimeout() seconds for a row that
+// server's defaults are, but at most lockTimeoutSeconds for a row that
 // another connection is changing, so that a conflict becomes an error instead
 // of a window frozen until the other program ends. Each change is made
 // durable as it happens (makeDurable); the transaction itself ends only when
@@ -32,10 +32,7 @@ public:
     bool isActive() const { return m_transaction != nullptr; }
     Firebird::ITransaction* handle() const { return m_transaction; }
 
-    static constexpr int defaultLockTimeout = 5;
-    int lockTimeout() const { return m_lockTimeout; }
-    // Takes effect at the next start.
-    void setLockTimeout(int seconds) { m_lockTimeout = seconds; }
+    static constexpr int lockTimeoutSeconds = 5;
 
     // Starts the transaction when it is not running (connects first when needed).
     void ensureStarted();
@@ -76,7 +73,6 @@ private:
     QString m_name;
     Connection& m_connection;
     Firebird::ITransaction* m_transaction = nullptr;
-    int m_lockTimeout = defaultLockTimeout;
     int m_changeDepth = 0;
 };
 

@@ -231,8 +231,16 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
                 f->setAsString(value.toString());
             return true;
         }
+        const bool startedHere = ds->state() == DatasetState::Browse;
         ds->edit();
-        f->setAsString(value.toString());
+        try {
+            f->setAsString(value.toString());
+        } catch (const Error&) {
+            // A value the field refuses never reached the row: nothing to keep in edit mode.
+            if (startedHere)
+                ds->cancel();
+            throw;
+        }
         ds->post();
     } catch (const Error& e) {
         Q_EMIT errorRaised(e.message());

@@ -58,6 +58,15 @@ class TestData : public QObject
         m_dm = std::make_unique<TMainDM>();
     }
 
+    // A data module of its own on a database that the test changes, its table open.
+    Table& openTableOn(const TestDatabase& db)
+    {
+        cleanup();
+        startModule(db);
+        m_dm->MechanismT->open();
+        return *m_dm->MechanismT;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -298,10 +307,7 @@ private Q_SLOTS:
     void renamesAreWrittenCutAndReadBack()
     {
         TestDatabase db(rowsDatabase());
-        cleanup();
-        startModule(db);
-        Table& t = *m_dm->MechanismT;
-        t.open();
+        Table& t = openTableOn(db);
         t.moveTo(9); // ID 10
         const QString longName = QStringLiteral("Ж").repeated(81);
         t.edit();
@@ -323,10 +329,7 @@ private Q_SLOTS:
     void committingKeepsTheSnapshotAndTheCursor()
     {
         TestDatabase db(rowsDatabase());
-        cleanup();
-        startModule(db);
-        Table& t = *m_dm->MechanismT;
-        t.open();
+        Table& t = openTableOn(db);
         QCOMPARE(t.rowCount(), 1);
         // Another connection commits after this one has started.
         db.execute("update TMECHANISM set NAME = 'elsewhere' where ID = 2000");
@@ -346,10 +349,7 @@ private Q_SLOTS:
     void deleteRemovesTheRowOnTheServer()
     {
         TestDatabase db(rowsDatabase());
-        cleanup();
-        startModule(db);
-        Table& t = *m_dm->MechanismT;
-        t.open();
+        Table& t = openTableOn(db);
         t.moveTo(2);
         t.deleteRecord();
         QCOMPARE(m_dm->MechanismTID->asInteger(), 4);
@@ -376,10 +376,7 @@ private Q_SLOTS:
         db.execute("create exception E_NAME 'Name refused'");
         db.execute("create trigger REFUSE_NAME for TMECHANISM before update as begin "
                    "if (new.NAME starting with '!') then exception E_NAME; end");
-        cleanup();
-        startModule(db);
-        Table& t = *m_dm->MechanismT;
-        t.open();
+        Table& t = openTableOn(db);
         t.moveTo(4); // ID 5
         const QString typed = refused ? QStringLiteral("!Отказ") : QStringLiteral("Принят");
         t.edit();
@@ -429,10 +426,7 @@ private Q_SLOTS:
     void textTheCatalogueCannotHoldIsRefused()
     {
         TestDatabase db(rowsDatabase());
-        cleanup();
-        startModule(db);
-        Table& t = *m_dm->MechanismT;
-        t.open();
+        Table& t = openTableOn(db);
         t.edit();
         // A field refuses the value and keeps the one it had.
         QVERIFY_THROWS_EXCEPTION(Error, m_dm->MechanismTName->setAsString(QStringLiteral("Насос Ω")));
@@ -638,10 +632,7 @@ private Q_SLOTS:
         db.execute("create exception E_NO_COMMIT 'Commit refused'");
         db.execute("create trigger REFUSE_COMMIT on transaction commit as begin "
                    "if (exists(select 1 from TMECHANISM where NAME = 'no commit')) then exception E_NO_COMMIT; end");
-        cleanup();
-        startModule(db);
-        Table& t = *m_dm->MechanismT;
-        t.open();
+        Table& t = openTableOn(db);
         t.edit();
         m_dm->MechanismTName->setAsString(QStringLiteral("no commit"));
         try {
@@ -675,9 +666,7 @@ private Q_SLOTS:
         db.execute(
             "create trigger REFUSE_COMMIT on transaction commit as begin "
             "if (rdb$get_context('USER_TRANSACTION', 'REFUSE') = '1') then exception E_NO_COMMIT; end");
-        cleanup();
-        startModule(db);
-        m_dm->MechanismT->open();
+        openTableOn(db);
         selectRows(*m_dm->TarvelaDB, m_dm->TarvelaTr->handle(),
                    "select rdb$set_context('USER_TRANSACTION', 'REFUSE', '1') from RDB$DATABASE");
         ModalWatcher watcher;

@@ -304,6 +304,7 @@ private Q_SLOTS:
         QCOMPARE(w.seen().last().icon, QMessageBox::Critical);
         QCOMPARE(storedName(db, 7), u"Механизм 7"_s);
         QCOMPARE(grid.model()->data(grid.model()->index(6, 2)).toString().trimmed(), u"Механизм 7"_s);
+        QCOMPARE(app.dm().MechanismT->state(), DatasetState::Browse);
         QCOMPARE(w.unexpected(), 0);
     }
 
