@@ -5,6 +5,8 @@
 #include "core/Windows.h"
 #include "core/Fonts.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QDesktopServices>
 #include <QFrame>
 #include <QGuiApplication>
@@ -13,6 +15,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 
 using namespace Qt::StringLiterals;
@@ -86,10 +89,41 @@ QLabel* rightLabel(QWidget* parent, const QString& text, int left, int top)
     return label;
 }
 
+// A link label tells a screen reader that it is a link, and can be pressed from there.
+class LinkLabelAccessible : public QAccessibleWidget
+{
+public:
+    explicit LinkLabelAccessible(LinkLabel* label) : QAccessibleWidget(label, QAccessible::Link) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<const QLabel*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction())
+            Q_EMIT static_cast<LinkLabel*>(widget())->clicked();
+    }
+};
+
+QAccessibleInterface* linkLabelRole(const QString&, QObject* object)
+{
+    auto* label = qobject_cast<LinkLabel*>(object);
+    return label ? new LinkLabelAccessible(label) : nullptr;
+}
+
 } // namespace
 
 LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
 {
+    static const bool roleInstalled = [] {
+        QAccessible::installFactory(linkLabelRole);
+        return true;
+    }();
+    Q_UNUSED(roleInstalled);
     QFont font = this->font();
     font.setUnderline(true);
     setFont(font);
@@ -162,6 +196,21 @@ TAboutForm::TAboutForm(QWidget* parent)
     }
     connect(MailLabel, &LinkLabel::clicked, this, guard(this, &TAboutForm::MailLabelClick));
     connect(SiteLabel, &LinkLabel::clicked, this, guard(this, &TAboutForm::SiteLabelClick));
+    // The button keeps the focus alone; the links answer to keys of their own.
+    const struct
+    {
+        LinkLabel* link;
+        QKeySequence key;
+        QString what;
+    } linkKeys[] = {{MailLabel, QKeySequence(Qt::CTRL | Qt::Key_M), u"Написать письмо"_s},
+                    {SiteLabel, QKeySequence(Qt::CTRL | Qt::Key_L), u"Открыть сайт"_s}};
+    for (const auto& [link, key, what] : linkKeys) {
+        const QString hint = u"%1 (%2)"_s.arg(what, key.toString(QKeySequence::NativeText));
+        link->setToolTip(hint);
+        link->setAccessibleDescription(hint);
+        auto* shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, link, &LinkLabel::clicked);
+    }
 
     Bevel02 = new QFrame(this);
     Bevel02->setFrameStyle(QFrame::HLine | QFrame::Sunken);

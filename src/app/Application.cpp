@@ -3,6 +3,7 @@
 #include "about/AboutUnit.h"
 #include "app/CleanEnd.h"
 #include "app/MainUnit.h"
+#include "core/Accessibility.h"
 #include "core/Error.h"
 #include "core/ErrorDisplay.h"
 #include "core/Fonts.h"
@@ -32,6 +33,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     // Without the translations installed Qt's texts stay English; nothing else changes.
     if (m_qtTexts.load(u"qtbase_ru"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&m_qtTexts);
+    installAccessibility();
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)

@@ -32,8 +32,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -96,23 +98,38 @@ TMainForm::TMainForm(QWidget* parent)
     MainTB->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     MainTB->setContentsMargins(0, 0, 0, 0);
     MainTB->setGeometry(0, 0, clientWidth, buttonHeight);
+    MainTB->setAccessibleName(u"Панель инструментов"_s);
 
     LoginB = addToolButton(u"Вход"_s, 0);
+    LoginB->setObjectName(u"LoginB"_s);
     LoginB->setToolTip(u"Вход в систему"_s);
+    LoginB->setAccessibleDescription(u"Вход в систему (F3)"_s);
     StatB = addToolButton(u"Статистика"_s, 1);
+    StatB->setObjectName(u"StatB"_s);
+    StatB->setAccessibleDescription(u"Количество механизмов каталога по классам (F9)"_s);
     // Usable only after login; also when the first show fails before it gets to disable it.
     StatB->setEnabled(false);
     InfoB = addToolButton(u" Инфо"_s, 2);
+    InfoB->setObjectName(u"InfoB"_s);
     InfoB->setToolTip(u"О Zorv - \"Tarvela\""_s);
+    InfoB->setAccessibleDescription(u"Совет дня и сведения о программе (F10)"_s);
 
     InfoPM = new QMenu(this);
     InfoPM->setObjectName(u"InfoPM"_s);
+    InfoPM->setAccessibleName(u"Инфо"_s);
     TipMI = InfoPM->addAction(QIcon(InfoIL.at(0)), u"Совет дня..."_s);
     TipMI->setObjectName(u"TipMI"_s);
+    // The key works in the whole window; the menu shows it.
+    TipMI->setShortcut(QKeySequence(Qt::Key_F11));
+    TipMI->setShortcutContext(Qt::WindowShortcut);
+    addAction(TipMI);
     N1 = InfoPM->addSeparator();
     N1->setObjectName(u"N1"_s);
     AboutMI = InfoPM->addAction(QIcon(InfoIL.at(1)), u"О программе..."_s);
     AboutMI->setObjectName(u"AboutMI"_s);
+    // Shown in the menu; in the window F1 is the key preview's, whatever the shift state.
+    AboutMI->setShortcut(QKeySequence(Qt::Key_F1));
+    AboutMI->setShortcutContext(Qt::WidgetShortcut);
     InfoB->setMenu(InfoPM);
     InfoB->setPopupMode(QToolButton::InstantPopup);
 
@@ -131,6 +148,7 @@ TMainForm::TMainForm(QWidget* parent)
     StructurePC->addTab(TableTS, u"Состав в виде таблицы"_s);
     StructurePC->addTab(TreeTS, u"Состав в виде дерева"_s);
     StructurePC->setCurrentWidget(TableTS);
+    StructurePC->setAccessibleName(u"Состав механизма"_s);
     StructurePC->hide();
 
     // The tree page: the tree on top (placed by the browser), the detail panel below.
@@ -151,6 +169,7 @@ TMainForm::TMainForm(QWidget* parent)
 
     StructureSG = new QTableWidget(2, 4, Str_TreeP);
     StructureSG->setObjectName(u"StructureSG"_s);
+    StructureSG->setAccessibleName(u"Выделенный механизм"_s);
     StructureSG->horizontalHeader()->hide();
     StructureSG->verticalHeader()->hide();
     StructureSG->horizontalHeader()->setMinimumSectionSize(1);
@@ -190,6 +209,7 @@ TMainForm::TMainForm(QWidget* parent)
     MainSB->setObjectName(u"MainSB"_s);
     MainSB->setSizeGripEnabled(false);
     MainSB->setGeometry(0, clientHeight - statusHeight, clientWidth, statusHeight);
+    MainSB->setAccessibleName(u"Строка состояния"_s);
     m_statusPanel = new QLabel(MainSB);
     MainSB->addPermanentWidget(m_statusPanel, 1);
 
@@ -197,6 +217,22 @@ TMainForm::TMainForm(QWidget* parent)
     connect(StatB, &QToolButton::clicked, this, guard(this, &TMainForm::StatBClick));
     connect(TipMI, &QAction::triggered, this, guard(this, &TMainForm::TipMIClick));
     connect(AboutMI, &QAction::triggered, this, guard(this, &TMainForm::AboutMIClick));
+
+    // Keys of the commands that the toolbar offers, for whom the mouse is no way.
+    auto* statKey = new QShortcut(QKeySequence(Qt::Key_F9), this);
+    connect(statKey, &QShortcut::activated, this, [this] {
+        if (StatB->isEnabled())
+            StatB->click();
+    });
+    auto* infoKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(infoKey, &QShortcut::activated, InfoB, &QToolButton::showMenu);
+    auto* nextPage = new QShortcut(this);
+    nextPage->setKey(QKeySequence(Qt::CTRL | Qt::Key_Tab));
+    connect(nextPage, &QShortcut::activated, this, [this] { switchStructurePage(1); });
+    auto* previousPage = new QShortcut(this);
+    previousPage->setKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)});
+    connect(previousPage, &QShortcut::activated, this, [this] { switchStructurePage(-1); });
 
     // Key preview: the application passes every key press through this window first.
     qApp->installEventFilter(this);
@@ -212,7 +248,9 @@ QToolButton* TMainForm::addToolButton(const QString& caption, int picture)
     button->setIconSize(QSize(32, 32));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the toolbar; a click leaves the focus where it was.
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setAccessibleName(caption.trimmed());
     button->setFixedHeight(buttonHeight);
     MainTB->addWidget(button);
     return button;
@@ -232,6 +270,41 @@ void TMainForm::setUnits(const Units& units)
         installCatalogueEditing(*m_units.mainDM, *mechanismList, *structureTable, *structureTree);
         installExportCommands(*mechanismList, *structureTable, *structureTree, m_units.statForm, usage,
                               *m_units.mainDM, this);
+        // Tab goes as the eye reads: the toolbar, the list with its classes, then the composition.
+        const QList<QWidget*> order = {LoginB,
+                                       StatB,
+                                       InfoB,
+                                       mechanismList->MechanismDBG,
+                                       mechanismList->Mech_ShowCLB,
+                                       StructurePC,
+                                       structureTable->StructureDBG,
+                                       structureTable->Str_ShowTypeCB,
+                                       structureTable->Str_ShowModeCB,
+                                       structureTable->Str_ShowOrderCB,
+                                       structureTree->StructureTV};
+        for (qsizetype i = 1; i < order.size(); ++i)
+            setTabOrder(order[i - 1], order[i]);
+    }
+}
+
+void TMainForm::switchStructurePage(int step)
+{
+    const int count = StructurePC->count();
+    if (!StructurePC->isVisible() || count < 2)
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    const bool onPage = focus && StructurePC->currentWidget()->isAncestorOf(focus);
+    StructurePC->setCurrentIndex((StructurePC->currentIndex() + step + count) % count);
+    if (!onPage)
+        return;
+    // From a view of one page to the first control of the other, in Tab order after the page tabs.
+    QWidget* page = StructurePC->currentWidget();
+    QWidget* tabs = StructurePC->focusProxy() ? StructurePC->focusProxy() : StructurePC;
+    for (QWidget* w = tabs->nextInFocusChain(); w && w != tabs; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
     }
 }
 
@@ -385,6 +458,13 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
             m_previewedAt = widget;
             if (!travelling)
                 runGuarded([&] { FormKeyDown(key->key()); });
+            // Enter and the down arrow open the menu of "Инфо" as the space bar does.
+            const int k = key->key();
+            if (watched == InfoB && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+                (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Down)) {
+                InfoB->showMenu();
+                return true;
+            }
         }
     }
     // The key goes on to the widget it was meant for.

@@ -113,6 +113,8 @@ protected:
 
 private:
     QToolButton* addToolButton(const QString& caption, int picture);
+    // Ctrl+Tab and Ctrl+Shift+Tab: the next or the previous page of StructurePC.
+    void switchStructurePage(int step);
 
     Units m_units;
     bool m_firstShowDone = false;

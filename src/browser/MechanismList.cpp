@@ -23,6 +23,7 @@ MechanismList::MechanismList(QGroupBox* MechanismGB, TMainDM& dm, QObject* paren
     columns[2] = {QStringLiteral("Name"), m_dm.MechanismTName->displayLabel(), 160, false, {}};
     MechanismDBG = new DBGrid(m_dm.MechanismDSrc.get(), columns, MechanismGB);
     MechanismDBG->setObjectName(QStringLiteral("MechanismDBG"));
+    MechanismDBG->setAccessibleName(QStringLiteral("Механизмы"));
     MechanismDBG->setDeleteQuestion(QStringLiteral("Удалить выбранный механизм из каталога?"));
     // The context menu opens over the current mechanism: a right click that
     // moved it would re-run the structure views first.
@@ -35,11 +36,14 @@ MechanismList::MechanismList(QGroupBox* MechanismGB, TMainDM& dm, QObject* paren
     auto* layout = new QVBoxLayout(Mech_ShowP);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
-    Mech_ShowL = new QLabel(QStringLiteral("Отображать"), Mech_ShowP);
+    Mech_ShowL = new QLabel(QStringLiteral("&Отображать"), Mech_ShowP);
     Mech_ShowL->setAlignment(Qt::AlignCenter);
     layout->addWidget(Mech_ShowL);
     Mech_ShowCLB = new QListWidget(Mech_ShowP);
     Mech_ShowCLB->setObjectName(QStringLiteral("Mech_ShowCLB"));
+    Mech_ShowCLB->setAccessibleName(QStringLiteral("Отображать"));
+    Mech_ShowCLB->setAccessibleDescription(QStringLiteral("Классы механизмов, которые показывает список"));
+    Mech_ShowL->setBuddy(Mech_ShowCLB);
     // Three columns: items flow left to right and wrap.
     Mech_ShowCLB->setFlow(QListView::LeftToRight);
     Mech_ShowCLB->setWrapping(true);

@@ -46,6 +46,7 @@ StructureTable::StructureTable(QWidget* TableTS, TMainDM& dm, QObject* parent) :
     columns[3] = {QStringLiteral("Quantity"), QStringLiteral("Кол-во"), 46, true, {}};
     StructureDBG = new DBGrid(m_dm.StructureDSrc.get(), columns, TableTS);
     StructureDBG->setObjectName(QStringLiteral("StructureDBG"));
+    StructureDBG->setAccessibleName(QStringLiteral("Состав механизма"));
     StructureDBG->setEditingAllowed(false);
     page->addWidget(StructureDBG, 1);
 
@@ -56,9 +57,10 @@ StructureTable::StructureTable(QWidget* TableTS, TMainDM& dm, QObject* parent) :
     grid->setContentsMargins(3, 2, 3, 3);
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(1);
-    auto makeList = [&](const QStringList& items, const char* name) {
+    auto makeList = [&](const QStringList& items, const char* name, const QString& caption) {
         auto* list = new QComboBox(Str_ShowP);
         list->setObjectName(QString::fromLatin1(name));
+        list->setAccessibleName(caption);
         list->setEditable(false);
         list->addItems(items);
         list->setCurrentIndex(-1);
@@ -69,12 +71,15 @@ StructureTable::StructureTable(QWidget* TableTS, TMainDM& dm, QObject* parent) :
         label->setAlignment(Qt::AlignCenter);
         return label;
     };
-    Str_TypeL = makeLabel(QStringLiteral("Тип"));
-    Str_ModeL = makeLabel(QStringLiteral("Режим"));
-    Str_OrderL = makeLabel(QStringLiteral("Упорядочить"));
-    Str_ShowTypeCB = makeList(typeCaptions, "Str_ShowTypeCB");
-    Str_ShowModeCB = makeList(modeCaptions, "Str_ShowModeCB");
-    Str_ShowOrderCB = makeList(orderCaptions, "Str_ShowOrderCB");
+    Str_TypeL = makeLabel(QStringLiteral("&Тип"));
+    Str_ModeL = makeLabel(QStringLiteral("&Режим"));
+    Str_OrderL = makeLabel(QStringLiteral("&Упорядочить"));
+    Str_ShowTypeCB = makeList(typeCaptions, "Str_ShowTypeCB", QStringLiteral("Тип"));
+    Str_ShowModeCB = makeList(modeCaptions, "Str_ShowModeCB", QStringLiteral("Режим"));
+    Str_ShowOrderCB = makeList(orderCaptions, "Str_ShowOrderCB", QStringLiteral("Упорядочить"));
+    Str_TypeL->setBuddy(Str_ShowTypeCB);
+    Str_ModeL->setBuddy(Str_ShowModeCB);
+    Str_OrderL->setBuddy(Str_ShowOrderCB);
     grid->addWidget(Str_TypeL, 0, 0);
     grid->addWidget(Str_ShowTypeCB, 1, 0);
     grid->addWidget(verticalLine(Str_ShowP), 0, 1, 2, 1);

@@ -93,6 +93,8 @@ StructureTreePage::StructureTreePage(QTableWidget* detail, TMainDM& dm, QObject*
 {
     StructureTV = new QTreeView;
     StructureTV->setObjectName(QStringLiteral("StructureTV"));
+    StructureTV->setAccessibleName(QStringLiteral("Дерево состава"));
+    StructureTV->setAccessibleDescription(QStringLiteral("Состав выделенного механизма в виде дерева"));
     model = new StructureTreeModel(this);
     StructureTV->setModel(model);
     StructureTV->setHeaderHidden(true);
@@ -155,7 +157,8 @@ StructureTreePage::StructureTreePage(QTableWidget* detail, TMainDM& dm, QObject*
     TreePM->addSeparator();
     Tree_ExpandAllMI = TreePM->addAction(QStringLiteral("Развернуть всё"));
     Tree_ExpandAllMI->setObjectName(QStringLiteral("Tree_ExpandAllMI"));
-    Tree_ExpandAllMI->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    Tree_ExpandAllMI->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     Tree_CollapseAllMI = TreePM->addAction(QStringLiteral("Свернуть всё"));
     Tree_CollapseAllMI->setObjectName(QStringLiteral("Tree_CollapseAllMI"));
     Tree_CollapseAllMI->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));

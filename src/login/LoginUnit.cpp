@@ -47,8 +47,10 @@ TLoginForm::TLoginForm(QWidget* parent) : QDialog(parent)
     Image01 = new QLabel(AccountGB);
     Image01->setGeometry(8, 20, 48, 48);
     Image01->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image01->setAccessibleName(QStringLiteral("Рисунок учётной записи"));
 
     AccountCB = new QComboBox(AccountGB);
+    AccountCB->setAccessibleName(QStringLiteral("Учётная запись"));
     AccountCB->setGeometry(62, 18, 136, 22);
     QFont bold = AccountCB->font();
     bold.setBold(true);
@@ -63,13 +65,16 @@ TLoginForm::TLoginForm(QWidget* parent) : QDialog(parent)
     Label02 = new QLabel(AccountGB);
     Label02->setGeometry(62, 57, 136, 15);
 
-    Label03 = new QLabel(QStringLiteral("Пароль"), this);
+    Label03 = new QLabel(QStringLiteral("&Пароль"), this);
     Label03->setGeometry(8, 86, 44, 16);
 
     PasswordE = new QLineEdit(this);
     PasswordE->setGeometry(54, 84, 126, 21);
     PasswordE->setEchoMode(QLineEdit::Password);
     PasswordE->setMaxLength(30);
+    PasswordE->setAccessibleName(QStringLiteral("Пароль"));
+    PasswordE->setAccessibleDescription(QStringLiteral("Enter — войти в систему"));
+    Label03->setBuddy(PasswordE);
     // Flat, and every character shown as "*".
     PasswordE->setStyleSheet(
         QStringLiteral("QLineEdit { border: 1px solid palette(mid); lineedit-password-character: 42; }"));
@@ -79,7 +84,10 @@ TLoginForm::TLoginForm(QWidget* parent) : QDialog(parent)
     OKB->setAutoRaise(true);
     OKB->setIcon(QIcon(pictures::loginPicture(16)));
     OKB->setToolTip(QStringLiteral("Войти в систему"));
+    OKB->setAccessibleName(QStringLiteral("Войти в систему"));
     OKB->setFocusPolicy(Qt::NoFocus);
+
+    setTabOrder(AccountCB, PasswordE);
 
     connect(AccountCB, &QComboBox::activated, this, guard(this, &TLoginForm::AccountCBSelect));
     connect(OKB, &QToolButton::clicked, this, guard(this, &TLoginForm::OKBClick));

@@ -60,14 +60,24 @@ QString formatPercentMark(double percent, const QLocale& locale)
     return formatNumber(percent, locale, 2, false) + u" %"_s;
 }
 
+double shareOf(double value, double sumOfAbs)
+{
+    return sumOfAbs == 0.0 ? 100.0 : std::abs(value) * 100.0 / sumOfAbs;
+}
+
 QString markText(const QString& label, double value, double sumOfAbs, MarkStyle style, const QLocale& locale)
 {
-    QString number;
-    if (style == MarkStyle::Count)
-        number = formatValueMark(value, locale);
-    else
-        number = formatPercentMark(sumOfAbs == 0.0 ? 100.0 : std::abs(value) * 100.0 / sumOfAbs, locale);
+    const QString number = style == MarkStyle::Count ? formatValueMark(value, locale)
+                                                     : formatPercentMark(shareOf(value, sumOfAbs), locale);
     return label.isEmpty() ? number : label + u' ' + number;
+}
+
+QString pointReading(const ChartPoint& point, double sumOfAbs, const QLocale& locale)
+{
+    const QString numbers = formatValueMark(point.value, locale) + u", "_s +
+                            formatPercentMark(shareOf(point.value, sumOfAbs), locale);
+    const QString label = point.label.trimmed();
+    return label.isEmpty() ? numbers : label + u": "_s + numbers;
 }
 
 QString bitmapFileName(const QString& chosen)

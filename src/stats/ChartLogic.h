@@ -31,9 +31,15 @@ struct ChartPoint
 QString formatValueMark(double value, const QLocale& locale);
 // "##0.## %": no grouping, at most two decimals, no trailing zeros, " %" after.
 QString formatPercentMark(double percent, const QLocale& locale);
-// The label, one blank and the number; the percentage is |value| * 100 / sumOfAbs,
-// or 100 when the sum is 0. An empty label gives the number alone.
+// The share of a value in percent: |value| * 100 / sumOfAbs, or 100 when the sum is 0.
+double shareOf(double value, double sumOfAbs);
+// The label, one blank and the number (the count, or the share in percent).
+// An empty label gives the number alone.
 QString markText(const QString& label, double value, double sumOfAbs, MarkStyle style, const QLocale& locale);
+// What a screen reader says of a point, whatever the mark style: the label
+// without its padding, the count and the share, as the marks write them
+// ("Деталь: 24, 40 %").
+QString pointReading(const ChartPoint& point, double sumOfAbs, const QLocale& locale);
 
 // Appends ".bmp" unless the name contains ".bmp" anywhere (case-sensitive).
 QString bitmapFileName(const QString& chosen);

@@ -2,7 +2,9 @@
 
 #include "core/Error.h"
 #include "core/SafeFile.h"
+#include "stats/PieChartAccessible.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QImageWriter>
 #include <QLinearGradient>
@@ -109,9 +111,21 @@ PieChart::PieChart(QWidget* parent)
     : QWidget(parent)
     , m_series(new PieSeries(this))
 {
-    setFocusPolicy(Qt::NoFocus);
+    static const bool readable = [] {
+        QAccessible::installFactory(pieChartAccessible);
+        return true;
+    }();
+    Q_UNUSED(readable);
+    // The chart takes the focus, so that a screen reader reads it and the
+    // context menu keys reach its menu.
+    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(m_series, &PieSeries::changed, this, qOverload<>(&QWidget::update));
+    connect(m_series, &PieSeries::changed, this, [this] {
+        // What the chart reads has changed with its points.
+        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    });
 }
 
 void PieChart::setTitle(const QString& title)

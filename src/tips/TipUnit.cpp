@@ -157,6 +157,8 @@ TTipForm::TTipForm(QWidget* parent)
 
     NextB = new QPushButton(u"Далее  >"_s, this);
     NextB->setObjectName(u"NextB"_s);
+    // The sign is for the eye; a screen reader says the word.
+    NextB->setAccessibleName(u"Далее"_s);
     NextB->setGeometry(276, 152, 75, 25);
 
     OKB = new QPushButton(u"OK"_s, this);

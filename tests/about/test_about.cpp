@@ -3,6 +3,7 @@
 #include "support/ModalWatcher.h"
 #include "support/TestMain.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFrame>
@@ -41,6 +42,8 @@ private Q_SLOTS:
     void closes();
     void links_data();
     void links();
+    void linksFromTheKeyboard_data();
+    void linksFromTheKeyboard();
     void sameInstanceAgain();
 };
 
@@ -238,6 +241,62 @@ void TestAbout::links()
     QVERIFY(openAfterClick);
     QCOMPARE(catcher.urls, QList<QUrl>{url});
     QCOMPARE(watcher.unexpected(), 0);
+}
+
+void TestAbout::linksFromTheKeyboard_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QUrl>("url");
+    QTest::newRow("mail, Ctrl+M") << u"MailLabel"_s << int(Qt::Key_M)
+                                  << QUrl(u"mailto:"_s + QString::fromUtf8(EXPECTED_MAKER_MAIL));
+    QTest::newRow("site, Ctrl+L") << u"SiteLabel"_s << int(Qt::Key_L)
+                                  << QUrl(QString::fromUtf8(EXPECTED_MAKER_SITE));
+}
+
+void TestAbout::linksFromTheKeyboard()
+{
+    QFETCH(QString, link);
+    QFETCH(int, key);
+    QFETCH(QUrl, url);
+
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(url.scheme(), &catcher, "open");
+    struct Unset
+    {
+        QString scheme;
+        ~Unset() { QDesktopServices::unsetUrlHandler(scheme); }
+    } unset{url.scheme()};
+
+    TAboutForm form;
+    QLabel* label = link == u"MailLabel"_s ? static_cast<QLabel*>(form.MailLabel) : form.SiteLabel;
+    bool openAfterKey = false, focusStayed = false;
+    ModalWatcher watcher;
+    watcher.then([&](QWidget*) {
+        // The button keeps the focus; the link answers to its key from there.
+        QTest::keyClick(form.OKB, Qt::Key(key), Qt::ControlModifier);
+        openAfterKey = form.isVisible() && QApplication::activeModalWidget() == &form;
+        focusStayed = QApplication::focusWidget() == form.OKB;
+        QTest::keyClick(form.OKB, Qt::Key_Escape);
+    });
+    QCOMPARE(form.exec(), 2);
+    QVERIFY(openAfterKey);
+    QVERIFY(focusStayed);
+    QCOMPARE(catcher.urls, QList<QUrl>{url});
+
+    // A screen reader sees a link it can press, and hears its key.
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(label);
+    QCOMPARE(face->role(), QAccessible::Link);
+    QCOMPARE(face->text(QAccessible::Name), label->text());
+    const QString keyText = QKeySequence(Qt::CTRL | Qt::Key(key)).toString(QKeySequence::NativeText);
+    QVERIFY2(face->text(QAccessible::Description).contains(keyText),
+             qPrintable(face->text(QAccessible::Description)));
+    QVERIFY(label->toolTip().contains(keyText));
+    QAccessibleActionInterface* actions = face->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(catcher.urls, (QList<QUrl>{url, url}));
 }
 
 void TestAbout::sameInstanceAgain()

@@ -6,6 +6,7 @@
 #include "support/TestMain.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QBuffer>
 #include <QApplication>
@@ -84,6 +85,7 @@ private Q_SLOTS:
     void escapeAndCloseBoxGiveCancel();
     void otherKeysDoNotClose();
     void styleSurvivesReopening();
+    void chartReadsItsMarks();
 };
 
 void TestStatsForm::windowLayout()
@@ -104,8 +106,10 @@ void TestStatsForm::windowLayout()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QPoint desktopCentre = form.screen()->availableGeometry().center();
     const QPoint centre = form.frameGeometry().center();
-    QVERIFY2((centre - desktopCentre).manhattanLength() <= 2,
-             qPrintable(u"%1,%2 vs %3,%4"_s.arg(centre.x()).arg(centre.y()).arg(desktopCentre.x()).arg(desktopCentre.y())));
+    QVERIFY2((centre - desktopCentre).manhattanLength() <= 2, qPrintable(u"%1,%2 vs %3,%4"_s.arg(centre.x())
+                                                                             .arg(centre.y())
+                                                                             .arg(desktopCentre.x())
+                                                                             .arg(desktopCentre.y())));
 }
 
 void TestStatsForm::saveDialogSettings()
@@ -573,6 +577,58 @@ void TestStatsForm::styleSurvivesReopening()
     // Two instances do not share the style.
     TStatForm other;
     QCOMPARE(other.Series1->markStyle(), MarkStyle::Count);
+}
+
+void TestStatsForm::chartReadsItsMarks()
+{
+    TStatForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // The chart is the window's one control: it takes the focus, so a reader speaks it.
+    QCOMPARE(QApplication::focusWidget(), form.StatDBC);
+    QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(form.StatDBC);
+    QCOMPARE(chart->role(), QAccessible::Chart);
+    QCOMPARE(chart->text(QAccessible::Name), u"Общее количество механизмов"_s);
+    QCOMPARE(chart->childCount(), 0);
+    QCOMPARE(chart->text(QAccessible::Description), u"Нет данных"_s);
+
+    form.Series1->add(u"Прибор              "_s, 1.0);
+    form.Series1->add(u"Модуль              "_s, std::nullopt);
+    form.Series1->add(u"Узел                "_s, 3.0);
+    const QLocale locale = form.StatDBC->locale();
+    const auto reading = [&](const QString& word, int count, double share) {
+        return word + u": "_s + QString::number(count) + u", "_s + locale.toString(share, 'f', 0) + u" %"_s;
+    };
+    // The class without a number has no mark and is not read; the rest in the order of the marks.
+    const QStringList expected = {reading(u"Прибор"_s, 1, 25), reading(u"Узел"_s, 3, 75)};
+    const auto readings = [&] {
+        QStringList texts;
+        for (int i = 0; i < chart->childCount(); ++i)
+            texts.append(chart->child(i)->text(QAccessible::Name));
+        return texts;
+    };
+    QCOMPARE(readings(), expected);
+    QCOMPARE(chart->text(QAccessible::Description), expected.join(u"; "_s));
+    // Each reading lies where its mark is drawn.
+    const PieGeometry g = form.StatDBC->pieGeometry();
+    QCOMPARE(g.marks.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QAccessibleInterface* mark = chart->child(i);
+        const QRect box = g.marks.at(i).box.toAlignedRect();
+        QCOMPARE(mark->rect(), QRect(form.StatDBC->mapToGlobal(box.topLeft()), box.size()));
+        QCOMPARE(chart->childAt(mark->rect().center().x(), mark->rect().center().y()), mark);
+    }
+    // The readings do not depend on the style of the marks.
+    form.Stat_ModePercentMI->trigger();
+    QCOMPARE(form.Series1->markStyle(), MarkStyle::Percent);
+    QCOMPARE(readings(), expected);
+
+    // Emptied, the chart has nothing to read; a reading kept from before is no longer valid.
+    QAccessibleInterface* old = chart->child(1);
+    form.Series1->clear();
+    QCOMPARE(chart->childCount(), 0);
+    QVERIFY(!old->isValid());
+    QCOMPARE(old->text(QAccessible::Name), QString());
 }
 
 TARVELA_TEST_MAIN(TestStatsForm)

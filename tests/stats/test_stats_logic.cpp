@@ -51,6 +51,8 @@ class TestStatsLogic : public QObject
 private Q_SLOTS:
     void markTexts_data();
     void markTexts();
+    void pointReadings_data();
+    void pointReadings();
     void bitmapNames_data();
     void bitmapNames();
     void sortingKeepsOrderOfEqualValues();
@@ -128,6 +130,36 @@ void TestStatsLogic::markTexts()
     QFETCH(MarkStyle, style);
     QFETCH(QString, expected);
     QCOMPARE(markText(label, value, sum, style, locale), expected);
+}
+
+void TestStatsLogic::pointReadings_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("sum");
+    QTest::addColumn<QString>("expected");
+    const QLocale ru = russian();
+    const QLocale en = english();
+    // What a screen reader says: the class without its padding, its count and its share, whatever the marks
+    // show.
+    QTest::newRow("padded label") << ru << u"Деталь              "_s << 24.0 << 60.0 << u"Деталь: 24, 40 %"_s;
+    QTest::newRow("share with two places") << ru << u"Узел"_s << 1.0 << 3.0 << u"Узел: 1, 33,33 %"_s;
+    QTest::newRow("english separators") << en << u"Узел"_s << 1.0 << 3.0 << u"Узел: 1, 33.33 %"_s;
+    QTest::newRow("thousands grouped") << ru << u"Материал"_s << 12345.0 << 12345.0
+                                       << u"Материал: 12"_s + ru.groupSeparator() + u"345, 100 %"_s;
+    QTest::newRow("all zero") << ru << u"Прибор"_s << 0.0 << 0.0 << u"Прибор: 0, 100 %"_s;
+    QTest::newRow("no label") << ru << u"   "_s << 2.0 << 4.0 << u"2, 50 %"_s;
+}
+
+void TestStatsLogic::pointReadings()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, label);
+    QFETCH(double, value);
+    QFETCH(double, sum);
+    QFETCH(QString, expected);
+    QCOMPARE(pointReading(ChartPoint{label, value, true}, sum, locale), expected);
 }
 
 void TestStatsLogic::bitmapNames_data()
@@ -226,7 +258,8 @@ void TestStatsLogic::pieKeepsItsShape()
         p.label = p.label.leftJustified(labelLength, u' ');
     const PieGeometry g = layoutPie(points, MarkStyle::Count, russian(), area, measure);
     QVERIFY(g.top.width() > 10.0);
-    QVERIFY(qFuzzyCompare(g.top.height() / g.top.width(), std::cos(qDegreesToRadians(PieGeometry::tiltDegrees))));
+    QVERIFY(
+        qFuzzyCompare(g.top.height() / g.top.width(), std::cos(qDegreesToRadians(PieGeometry::tiltDegrees))));
     // The wall is 15 % of the diameter deep, seen under the same tilt.
     QVERIFY(qFuzzyCompare(g.wallHeight, 0.15 * g.top.width() * std::sin(qDegreesToRadians(45.0))));
     // The pie with its wall lies inside the area.

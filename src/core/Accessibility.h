@@ -1,0 +1,17 @@
+#pragma once
+
+// What screen readers and keyboard users need of every window of the
+// program, installed once by the application object.
+namespace tarvela {
+
+// Application-wide rules:
+// - a window made from a plain QWidget reports itself as a frame (the role
+//   Window), as Qt's own main windows and dialogs do, not as an anonymous panel;
+// - a drop-down list is named by its accessible name, its chosen item is its value;
+// - Shift+F10 and the Menu key open the context menu of the focused control,
+//   in a grid or a tree over its current row, which stays where it is. The
+//   platform's own context menu event for the Menu key is dropped, so the
+//   menu opens once and at the same place everywhere.
+void installAccessibility();
+
+} // namespace tarvela
