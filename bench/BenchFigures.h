@@ -23,14 +23,16 @@
 #include <memory>
 #include <vector>
 
+#include <time.h>
+
 namespace tarvela::bench {
 
 struct Options
 {
-    QString small, large, wideSmall, wideLarge, usage, bin, work;
+    QString small, large, wideSmall, wideLarge, usage, memorySmall, memoryLarge, bin, work;
     QString isql = QStringLiteral("/usr/bin/isql-fb");
     int runs = 7;
-    QList<int> figures = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    QList<int> figures = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     bool wants(int figure) const { return figures.contains(figure); }
 };
 
@@ -54,6 +56,10 @@ inline Options parse(const QStringList& args)
             o.wideLarge = value();
         else if (a == u"--usage")
             o.usage = value();
+        else if (a == u"--memory-small")
+            o.memorySmall = value();
+        else if (a == u"--memory-large")
+            o.memoryLarge = value();
         else if (a == u"--bin")
             o.bin = value();
         else if (a == u"--work")
@@ -73,8 +79,14 @@ inline Options parse(const QStringList& args)
         o.bin.isEmpty() || o.work.isEmpty())
         throw Error(
             QStringLiteral("--small, --large, --wide-small, --wide-large, --bin and --work are required"));
+    // Without catalogues of their own, the memory figure measures the large device alone.
+    if (o.memorySmall.isEmpty())
+        o.memorySmall = o.large;
+    if (o.memoryLarge.isEmpty())
+        o.memoryLarge = o.large;
     // The probes run in folders of their own.
-    for (QString* path : {&o.small, &o.large, &o.wideSmall, &o.wideLarge, &o.bin, &o.work})
+    for (QString* path :
+         {&o.small, &o.large, &o.wideSmall, &o.wideLarge, &o.memorySmall, &o.memoryLarge, &o.bin, &o.work})
         *path = QFileInfo(*path).absoluteFilePath();
     if (!o.usage.isEmpty())
         o.usage = QFileInfo(o.usage).absoluteFilePath();
@@ -150,6 +162,19 @@ inline std::pair<double, double> timePair(int runs, const std::function<double()
     return {median(ta), median(tb)};
 }
 
+// timePair in rounds: the minimum over rounds of each side's median. A
+// short disturbance of a busy machine then moves one round, not the figure.
+inline std::pair<double, double> timePairSteady(int rounds, int runs, const std::function<double()>& a,
+                                         const std::function<double()>& b)
+{
+    std::pair<double, double> best = timePair(runs, a, b);
+    for (int r = 1; r < rounds; ++r) {
+        const auto [ma, mb] = timePair(runs, a, b);
+        best = {qMin(best.first, ma), qMin(best.second, mb)};
+    }
+    return best;
+}
+
 template <class F> double timed(F&& f)
 {
     const Stopwatch clock;
@@ -202,6 +227,13 @@ inline double timedRebuild(TreeSetup& s)
     return seconds;
 }
 
+inline double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // A statement run to its last row through the client library, building
 // nothing: the client side's limit for the same procedure.
 class BareLoop
@@ -215,25 +247,39 @@ public:
         m_row.assign(m_statement.output().length(), 0);
     }
 
-    // Returns the rows fetched.
-    qint64 run()
+    // Returns the rows fetched: all of them, or the first limit.
+    qint64 run(qint64 limit = -1)
     {
         qint64 rows = 0;
         fbCall([&] {
             FbStatus status;
             Firebird::IResultSet* cursor =
                 m_statement.openCursor(m_tr.handle(), m_hasInput ? &m_input : nullptr, m_inputBuffer.data());
-            while (cursor->fetchNext(status.get(), m_row.data()) == Firebird::IStatus::RESULT_OK)
+            while (rows != limit &&
+                   cursor->fetchNext(status.get(), m_row.data()) == Firebird::IStatus::RESULT_OK)
                 ++rows;
             cursor->close(status.get());
         });
         return rows;
     }
 
-    double time(qint64* rows = nullptr)
+    // The processor time of this thread for one run: the embedded engine works
+    // in the calling thread, and a busy machine's waits for a processor stay out.
+    double cpuTime(qint64* rows = nullptr)
+    {
+        const double start = threadSeconds();
+        const qint64 n = run();
+        const double seconds = threadSeconds() - start;
+        if (rows)
+            *rows = n;
+        return seconds;
+    }
+
+    double time(qint64* rows = nullptr, qint64 limit = -1)
     {
         const Stopwatch clock;
-        const qint64 n = run();
+        const qint64 n = run(limit);
+
         const double seconds = clock.seconds();
         if (rows)
             *rows = n;
@@ -247,6 +293,28 @@ private:
     std::vector<char> m_inputBuffer;
     std::vector<char> m_row;
     bool m_hasInput = false;
+};
+
+// A connection of its own to one catalogue with its transaction started,
+// for statements timed without the data module.
+struct BenchConnection
+{
+    std::unique_ptr<Connection> db;
+    std::unique_ptr<Transaction> tr;
+
+    explicit BenchConnection(const QString& file) : db(std::make_unique<Connection>(QStringLiteral("Bench")))
+    {
+        db->setDatabaseName(file);
+        db->setUserName(QStringLiteral("SYSDBA"));
+        tr = std::make_unique<Transaction>(QStringLiteral("BenchTr"), *db);
+        tr->ensureStarted();
+    }
+    ~BenchConnection()
+    {
+        tr.reset();
+        db.reset();
+    }
+    BenchConnection(BenchConnection&&) = default;
 };
 
 inline QString folderFor(const Options& o, const QString& name, const QString& database)

@@ -150,19 +150,42 @@ ProcessRun runProcess(const QString& program, const QStringList& arguments, cons
     return run;
 }
 
-long peakResidentKiB()
+namespace {
+
+// A "Name:   123 kB" line of /proc/self/status, in KiB; -1 when missing.
+// (A file of /proc has no size: it is read whole, not tested for its end.)
+long statusKiB(const QByteArray& name)
 {
     QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        while (!status.atEnd()) {
-            const QByteArray line = status.readLine();
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').value(0).toLong();
-        }
-    }
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+} // namespace
+
+long peakResidentKiB()
+{
+    const long peak = statusKiB("VmHWM:");
+    if (peak >= 0)
+        return peak;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+long residentKiB()
+{
+    return statusKiB("VmRSS:");
+}
+
+bool resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && clear.write("5") == 1;
 }
 
 void writeConnectionSettings(const QString& folder, const QString& databaseFile)

@@ -70,6 +70,11 @@ ProcessRun runProcess(const QString& program, const QStringList& arguments, cons
 
 // Peak resident memory of this process so far (VmHWM), in KiB.
 long peakResidentKiB();
+// Resident memory of this process now (VmRSS), in KiB.
+long residentKiB();
+// Starts the peak anew from the resident memory of now (the kernel's
+// clear_refs); returns false where the kernel does not allow it.
+bool resetPeakResident();
 
 // Writes database.ini naming databaseFile into folder (made when missing).
 void writeConnectionSettings(const QString& folder, const QString& databaseFile);

@@ -1,4 +1,4 @@
-// tarvela-generate --out FILE [--mechanisms N] [--device NODES [--variant]] [--chain DEPTH] [--wide ROWS]
+// tarvela-generate --out FILE [--mechanisms N] [--device NODES [--variant]] [--chain D[,D...]] [--wide ROWS]
 //                  [--used PLACES] [--sql DIR]
 //
 // Makes a catalogue database for the benchmarks: the project's schema and
@@ -11,7 +11,8 @@
 //   --device NODES  a device whose full breakdown down to materials has
 //                   exactly NODES rows: modules, assemblies, parts, and
 //                   materials shared from a pool (so the tree repeats them).
-//   --chain DEPTH   a device whose breakdown is one chain DEPTH levels deep.
+//   --chain DEPTH   a device whose breakdown is one chain DEPTH levels deep;
+//                   several depths, comma-separated, make one chain each.
 //   --wide ROWS     a kit of ROWS direct constituents (parts), and a device
 //                   of three levels over the same parts whose full breakdown
 //                   has ROWS rows: the sizes for timing each procedure.
@@ -22,6 +23,8 @@
 //                   is in assemblies, each in a module, each module in two
 //                   devices.
 //
+// Beside the catalogue's own procedures the database holds the baseline tree
+// procedure of bench/BaselineTree.sql, which the benchmarks time against.
 // The database is written under FILE.partial and renamed when complete, with
 // FILE.manifest naming the special mechanisms. Everything is deterministic:
 // the same arguments make the same catalogue.
@@ -431,7 +434,7 @@ struct Options
     QString sqlDir = QStringLiteral(TARVELA_SOURCE_DIR "/db");
     qint64 mechanisms = 0;
     qint64 device = 0;
-    qint64 chain = 0;
+    QList<qint64> chains;
     qint64 wide = 0;
     bool variant = false;
     qint64 used = 0;
@@ -462,9 +465,14 @@ Options parse(const QStringList& args)
             o.mechanisms = number();
         else if (a == u"--device")
             o.device = number();
-        else if (a == u"--chain")
-            o.chain = number();
-        else if (a == u"--wide")
+        else if (a == u"--chain") {
+            for (const QString& depth : value().split(u',')) {
+                bool ok = false;
+                o.chains.append(depth.toLongLong(&ok));
+                if (!ok || o.chains.last() < 0)
+                    throw Error(QStringLiteral("--chain needs whole numbers"));
+            }
+        } else if (a == u"--wide")
             o.wide = number();
         else if (a == u"--variant")
             o.variant = true;
@@ -502,9 +510,14 @@ void generate(const Options& o)
             manifest.set(QStringLiteral("variant_nodes"), o.device + 1);
         }
     }
-    if (o.chain) {
-        specials.push_back({QStringLiteral("chain"), planChain(plan, o.chain)});
-        manifest.set(QStringLiteral("chain_depth"), o.chain);
+    // The first chain is "chain"; each one is also "chain_<depth>".
+    for (qint64 depth : o.chains) {
+        const qint32 chain = planChain(plan, depth);
+        if (!manifest.has(QStringLiteral("chain_depth"))) {
+            specials.push_back({QStringLiteral("chain"), chain});
+            manifest.set(QStringLiteral("chain_depth"), depth);
+        }
+        specials.push_back({QStringLiteral("chain_%1").arg(depth), chain});
     }
     if (o.wide) {
         const auto [kit, device] = planWide(plan, o.wide);
@@ -530,7 +543,8 @@ void generate(const Options& o)
     QDir().mkpath(QFileInfo(o.out).absolutePath());
     createDatabase(partial, QStringLiteral("SYSDBA"), QString(),
                    {o.sqlDir + QStringLiteral("/schema.sql"), o.sqlDir + QStringLiteral("/procedures.sql"),
-                    o.sqlDir + QStringLiteral("/demo.sql")});
+                    o.sqlDir + QStringLiteral("/demo.sql"),
+                    QStringLiteral(TARVELA_SOURCE_DIR "/bench/BaselineTree.sql")});
 
     {
         Connection db(QStringLiteral("Generator"));

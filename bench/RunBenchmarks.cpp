@@ -3,18 +3,23 @@
 // "TARGET <name> ratio=<x> limit=<y> holds|falls-short" line per target.
 //
 //   tarvela-bench --small DB --large DB --wide-small DB --wide-large DB [--usage DB]
+//                 [--memory-small DB --memory-large DB]
 //                 --bin DIR --work DIR [--runs N] [--isql PATH] [--figures 1,2,...]
 //
 // DB files come from tarvela-generate (with their manifests): small is the
 // 1,000-mechanism catalogue, large the 1,000,000-mechanism one with the
 // 100,000-node device and the deep chain, wide-small and wide-large hold the
 // compositions of 10,000 and 100,000 rows, usage the part used in 100,000
-// places and the two versions of a 100,000-node device. DIR holds the probe programs; the
+// places and the two versions of a 100,000-node device, memory-small and
+// memory-large the devices of 10,000 and 1,000,000 nodes. DIR holds the probe programs; the
 // working folders go under --work. Times are medians of --runs runs.
 #include "BenchFigures.h"
 
+#include "app/Application.h"
+#include "app/MainUnit.h"
 #include "browser/DBGrid.h"
 #include "browser/MechanismList.h"
+#include "browser/StructureTable.h"
 #include "browser/StructureTreeModel.h"
 #include "browser/StructureTreePage.h"
 #include "core/Codec.h"
@@ -23,6 +28,7 @@
 #include "data/DataUnit.h"
 #include "data/FbClient.h"
 #include "data/Statement.h"
+#include "data/Table.h"
 #include "usage/Compare.h"
 #include "usage/CompareUnit.h"
 #include "usage/UsageModels.h"
@@ -186,6 +192,165 @@ void figureLastRow(const Options& o)
     g_verdicts.push_back({QStringLiteral("last-row-vs-fetch-loop"), ratio, 1.5, false, 70});
 }
 
+// ---------------------------------------------------------------- figure 11
+
+// The tree procedure on chains of growing depth, time per row through the
+// client library, beside the baseline procedure on the same chains.
+void figureDepth(const Options& o)
+{
+    const Manifest large = Manifest::read(o.large);
+    const int depths[] = {225, 450, 900, 1800};
+    progress(QStringLiteral("figure 11: the tree procedure on chains of 225 to 1,800 levels"));
+    BenchConnection c(o.large);
+    double perRow[std::size(depths)] = {};
+    for (std::size_t i = 0; i < std::size(depths); ++i) {
+        const qint64 chain = large.value(QStringLiteral("chain_%1").arg(depths[i]));
+        const QVariantList parameters{QVariant(chain)};
+        BareLoop current(*c.db, *c.tr, "select * from GetStructure_AsFull_MTA(?, 1, 'T', 'T')", parameters);
+        BareLoop before(*c.db, *c.tr, "select * from Baseline_AsFull_MTA(?, 1, 'T', 'T')", parameters);
+        qint64 rows[2] = {0, 0};
+        const auto [now, then] = timePair(
+            o.runs, [&] { return current.time(&rows[0]); }, [&] { return before.time(&rows[1]); });
+        if (rows[0] != depths[i] || rows[1] != depths[i])
+            throw Error(QStringLiteral("The chain of %1 levels gave %2 rows (baseline: %3)")
+                            .arg(depths[i])
+                            .arg(rows[0])
+                            .arg(rows[1]));
+        perRow[i] = now / depths[i];
+        addRow(110 + int(i), {QStringLiteral("11 Tree procedure on a chain, per row"),
+                             formatCount(depths[i]) + QStringLiteral(" levels"),
+                             formatTime(perRow[i]) + QStringLiteral(" (") + formatTime(now) + u')',
+                             QStringLiteral("baseline procedure, per row"),
+                             formatTime(then / depths[i]) + QStringLiteral(" (") + formatTime(then) + u')',
+                             -1, QString()});
+    }
+    const double growth = perRow[3] / perRow[2];
+    addRow(114, {QStringLiteral("11 Growth of the time per row from 900 to 1,800 levels"), QString(),
+                formatTime(perRow[3]), QStringLiteral("at 900 levels"), formatTime(perRow[2]), growth,
+                QStringLiteral("<= 1.3")});
+    g_verdicts.push_back({QStringLiteral("tree-per-row-900-to-1800-levels"), growth, 1.3, false, 114});
+}
+
+// ---------------------------------------------------------------- figure 12
+
+// The class filter change in the program as a user has it after login: the
+// main window with the mechanism list, the structure table and the tree wired
+// to the data module, the current row (one that stays) at row 10, at 10 %,
+// at 50 % and at the end of the list. The baseline is a bare loop in the same
+// process that prepares the statement of the new filter and fetches the rows
+// the search reads: those up to the current row.
+void figureWiredFilter(const Options& o)
+{
+    const Manifest large = Manifest::read(o.large);
+    const qint64 total = large.value(QStringLiteral("mechanisms"));
+    progress(QStringLiteral("figure 12: a class filter change in the wired program, %1 mechanisms")
+                 .arg(formatCount(total)));
+    const QString folder = folderFor(o, QStringLiteral("wired-large"), o.large);
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(folder);
+    auto units = std::make_unique<ProgramInstances>();
+    QDir::setCurrent(old);
+    TMainForm& form = *units->MainForm;
+    TMainDM& dm = *units->MainDM;
+    form.show();
+    connectIn(dm, folder);
+    dm.MechanismT->open();
+    form.MechanismGB->show();
+    form.StructurePC->show();
+    form.mechanismList->Start();
+    form.structureTable->Start();
+    form.structureTree->Start();
+    DBGrid* grid = form.mechanismList->MechanismDBG;
+    settle(grid);
+    Table& t = *dm.MechanismT;
+
+    // A row at or after the position that is not a part, made current.
+    auto keptRowFrom = [&](int position) {
+        for (int row = position;; ++row) {
+            t.moveTo(row);
+            if (t.currentRow() != row)
+                throw Error(QStringLiteral("The catalogue has no row to keep from row %1").arg(position));
+            if (dm.MechanismTClass->asString().trimmed() != u"Деталь")
+                break;
+        }
+        settle(grid);
+        return dm.MechanismTID->asInteger();
+    };
+    auto toggle = [&] {
+        const double seconds = timed([&] {
+            invoke(form.mechanismList->Mech_ShowComponentsMI);
+            settle(grid);
+        });
+        return seconds;
+    };
+    BenchConnection c(o.large);
+    const qint64 last = total - 1;
+    const struct
+    {
+        const char* name;
+        qint64 row;
+    } positions[] = {{"row 10", 10}, {"10 %", total / 10}, {"50 %", total / 2}, {"the end", last}};
+    double worst = 0;
+    int order = 120;
+    double memoryRise = -1, rowBytes = 0; // KiB, over the last change from the end
+    for (const auto& p : positions) {
+        std::vector<double> changes, loops;
+        qint64 rowsRead = 0;
+        for (int i = 0; i < qMax(3, o.runs / 2) + 1; ++i) {
+            // From the end, the kept row is the last one that is not a part.
+            qint32 kept = 0;
+            if (p.row == last) {
+                for (qint64 row = last;; --row) {
+                    t.moveTo(int(row));
+                    if (dm.MechanismTClass->asString().trimmed() != u"Деталь")
+                        break;
+                }
+                settle(grid);
+                kept = dm.MechanismTID->asInteger();
+            } else {
+                kept = keptRowFrom(int(p.row));
+            }
+            const long residentBefore = residentKiB();
+            const bool peakReset = p.row == last && resetPeakResident();
+            const double out = toggle();
+            if (peakReset) {
+                memoryRise = double(peakResidentKiB() - residentBefore);
+                rowBytes = double(t.rowCount()) * (t.layout().length() + sizeof(char*)) / 1024;
+            }
+            if (dm.MechanismTID->asInteger() != kept)
+                throw Error(QStringLiteral("The filter change lost the current row"));
+            rowsRead = t.currentRow() + 1;
+            // A new filter is a new statement: the loop prepares its own.
+            const double loop = timed([&] { BareLoop(*c.db, *c.tr, t.selectText(), {}).run(rowsRead); });
+            toggle(); // the parts back, the full list for the next round
+            if (i == 0)
+                continue; // warm-up
+            changes.push_back(out);
+            loops.push_back(loop);
+        }
+        const double change = median(changes);
+        const double loop = median(loops);
+        worst = qMax(worst, change / loop);
+        addRow(order++, {QStringLiteral("12 Class filter change in the wired program, current row at ") +
+                             QString::fromLatin1(p.name),
+                         formatCount(rowsRead) + QStringLiteral(" rows read"), formatTime(change),
+                         QStringLiteral("bare fetch loop of those rows"), formatTime(loop), change / loop,
+                         QStringLiteral("<= 1.5")});
+    }
+    g_verdicts.push_back({QStringLiteral("wired-filter-change-vs-fetch-loop"), worst, 1.5, false, 120});
+    // The change from the end drops the rows of the whole list and reads half
+    // of them again: the peak may rise by what it keeps, no more.
+    if (memoryRise >= 0) {
+        const double ratio = qMax(0.0, memoryRise) / rowBytes;
+        addRow(order, {QStringLiteral("12 Peak memory rise during the change from the end"), QString(),
+                       QString::asprintf("%.1f MiB", memoryRise / 1024), QStringLiteral("the rows it keeps"),
+                       QString::asprintf("%.1f MiB", rowBytes / 1024), ratio, QStringLiteral("<= 1")});
+        g_verdicts.push_back(
+            {QStringLiteral("wired-filter-change-memory-vs-rows-kept"), ratio, 1.0, false, 121});
+    }
+    units.reset();
+}
+
 // ---------------------------------------------------------------- figure 3
 
 void figureTree(const Options& o)
@@ -264,6 +429,24 @@ void figureTree(const Options& o)
                           QStringLiteral("bare fetch loop, same procedure"), formatTime(chainLoop),
                           chainRebuild / chainLoop, QString()});
     }
+    // The same rebuild over the tree procedure as it stood before (bench/BaselineTree.sql).
+    progress(QStringLiteral("figure 3: RebuildStructureTree of %1 nodes against the baseline procedure")
+                 .arg(formatCount(nodes)));
+    TreeSetup before(folderFor(o, QStringLiteral("tree-baseline"), o.large));
+    before.useProcedure(QStringLiteral("Baseline_AsFull_MTA"));
+    before.select(device);
+    s.select(device);
+    const auto [current, baseline] = timePair(
+        o.runs, [&] { return timedRebuild(s); }, [&] { return timedRebuild(before); });
+    if (before.page->model->tree().size() != s.page->model->tree().size())
+        throw Error(QStringLiteral("The baseline procedure gave a tree of %1 nodes, the catalogue's of %2")
+                        .arg(before.page->model->tree().size())
+                        .arg(s.page->model->tree().size()));
+    addRow(33, {QStringLiteral("3 RebuildStructureTree, the catalogue's tree procedure"),
+                formatCount(nodes) + QStringLiteral(" nodes"), formatTime(current),
+                QStringLiteral("the same, baseline procedure"), formatTime(baseline), current / baseline,
+                QStringLiteral("<= 0.7")});
+    g_verdicts.push_back({QStringLiteral("tree-procedure-vs-baseline"), current / baseline, 0.7, false, 33});
 }
 
 // ---------------------------------------------------------------- figure 4
@@ -296,19 +479,7 @@ void figureProcedures(const Options& o)
                  .arg(formatCount(manifests[0].value(QStringLiteral("wide_rows"))),
                       formatCount(manifests[1].value(QStringLiteral("wide_rows")))));
 
-    struct Side
-    {
-        std::unique_ptr<Connection> db;
-        std::unique_ptr<Transaction> tr;
-    };
-    Side sides[2];
-    for (int k = 0; k < 2; ++k) {
-        sides[k].db = std::make_unique<Connection>(QStringLiteral("Bench"));
-        sides[k].db->setDatabaseName(files[k]);
-        sides[k].db->setUserName(QStringLiteral("SYSDBA"));
-        sides[k].tr = std::make_unique<Transaction>(QStringLiteral("BenchTr"), *sides[k].db);
-        sides[k].tr->ensureStarted();
-    }
+    BenchConnection sides[2] = {BenchConnection(files[0]), BenchConnection(files[1])};
     for (const Procedure& p : procedures) {
         double perUnit[2] = {0, 0};
         qint64 counts[2] = {0, 0};
@@ -322,8 +493,8 @@ void figureProcedures(const Options& o)
             counts[k] = manifests[k].value(p.countKey);
         }
         qint64 rows[2] = {0, 0};
-        const auto [small, large] = timePair(o.runs, [&] { return loops[0]->time(&rows[0]); },
-                                             [&] { return loops[1]->time(&rows[1]); });
+        const auto [small, large] = timePairSteady(
+            3, o.runs, [&] { return loops[0]->cpuTime(&rows[0]); }, [&] { return loops[1]->cpuTime(&rows[1]); });
         medians[0] = small;
         medians[1] = large;
         for (int k = 0; k < 2; ++k) {
@@ -340,10 +511,6 @@ void figureProcedures(const Options& o)
                           formatTime(perUnit[0]) + QStringLiteral(" (") + formatTime(medians[0]) + u')', growth,
                           QStringLiteral("<= 1.3")});
         g_verdicts.push_back({QStringLiteral("per-row-") + p.name, growth, 1.3, false, 40});
-    }
-    for (Side& side : sides) {
-        side.tr.reset();
-        side.db.reset();
     }
 }
 
@@ -483,14 +650,31 @@ ProcessRun checked(const ProcessRun& run, const QString& what)
     return run;
 }
 
+// One run of the rebuild probe on a device of a catalogue, in a working
+// folder of that catalogue; checks the nodes it reports.
+ProcessRun runRebuildProbe(const Options& o, const QString& folder, qint32 device, qint64 nodes, bool rebuild)
+{
+    const QString probe = QDir(o.bin).filePath(QStringLiteral("tarvela-rebuild-probe"));
+    const QString probeOut = QDir(folder).filePath(QStringLiteral("probe.out"));
+    QStringList args{QStringLiteral("--device"), QString::number(device)};
+    if (!rebuild)
+        args.append(QStringLiteral("--no-rebuild"));
+    const ProcessRun run =
+        checked(runProcess(probe, args, folder, probeOut, g_environment, g_childLog), probe);
+    const QString out = readText(probeOut);
+    const qint64 expected = rebuild ? nodes + 1 : 0;
+    if (!out.startsWith(QStringLiteral("nodes=%1 ").arg(expected)))
+        throw Error(
+            QStringLiteral("The rebuild probe printed \"%1\", expected %2 nodes").arg(out).arg(expected));
+    return run;
+}
+
 void figureProcesses(const Options& o)
 {
     const Manifest large = Manifest::read(o.large);
     const qint32 device = qint32(large.value(QStringLiteral("device")));
     const qint64 nodes = large.value(QStringLiteral("device_nodes"));
-    const QString probe = QDir(o.bin).filePath(QStringLiteral("tarvela-rebuild-probe"));
     const QString folder = folderFor(o, QStringLiteral("probe-large"), o.large);
-    const QString probeOut = QDir(folder).filePath(QStringLiteral("probe.out"));
     const QString script = QDir(folder).filePath(QStringLiteral("tree.sql"));
     {
         QFile f(script);
@@ -501,18 +685,6 @@ void figureProcesses(const Options& o)
     progress(QStringLiteral("figure 3: the rebuild process against isql-fb, %1 nodes").arg(formatCount(nodes)));
 
     std::vector<double> probeTimes, isqlTimes;
-    std::vector<double> probeMemory;
-    auto runProbe = [&](bool rebuild) {
-        QStringList args{QStringLiteral("--device"), QString::number(device)};
-        if (!rebuild)
-            args.append(QStringLiteral("--no-rebuild"));
-        const ProcessRun run = checked(runProcess(probe, args, folder, probeOut, g_environment, g_childLog), probe);
-        const QString out = readText(probeOut);
-        const qint64 expected = rebuild ? nodes + 1 : 0;
-        if (!out.startsWith(QStringLiteral("nodes=%1 ").arg(expected)))
-            throw Error(QStringLiteral("The rebuild probe printed \"%1\", expected %2 nodes").arg(out).arg(expected));
-        return run;
-    };
     auto runIsql = [&] {
         return checked(runProcess(o.isql,
                                   {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
@@ -520,12 +692,10 @@ void figureProcesses(const Options& o)
                                   folder, QStringLiteral("/dev/null"), g_environment, g_childLog),
                        o.isql);
     };
-    runProbe(true);
+    runRebuildProbe(o, folder, device, nodes, true);
     runIsql();
     for (int i = 0; i < o.runs; ++i) {
-        const ProcessRun p = runProbe(true);
-        probeTimes.push_back(p.seconds);
-        probeMemory.push_back(double(p.maxRssKiB));
+        probeTimes.push_back(runRebuildProbe(o, folder, device, nodes, true).seconds);
         isqlTimes.push_back(runIsql().seconds);
     }
     const double ratio = median(probeTimes) / median(isqlTimes);
@@ -533,24 +703,55 @@ void figureProcesses(const Options& o)
                       formatTime(median(probeTimes)), QStringLiteral("isql-fb printing the rows to /dev/null"),
                       formatTime(median(isqlTimes)), ratio, QStringLiteral("< 1")});
     g_verdicts.push_back({QStringLiteral("tree-rebuild-vs-isql"), ratio, 1.0, true, 32});
+}
 
-    progress(QStringLiteral("figure 5: peak memory of the rebuild process"));
-    std::vector<double> baseMemory;
-    for (int i = 0; i < qMax(3, o.runs / 2); ++i)
-        baseMemory.push_back(double(runProbe(false).maxRssKiB));
-    const double peak = median(probeMemory);
-    const double base = median(baseMemory);
-    const double perNode = peak / double(nodes); // KiB
-    const double perNodeDelta = (peak - base) / double(nodes);
-    addRow(50, {QStringLiteral("5 Peak memory after the rebuild, per node"),
-                      formatCount(nodes) + QStringLiteral(" nodes"),
-                      QString::asprintf("%.0f B (%.1f MiB)", perNode * 1024, peak / 1024),
-                      QStringLiteral("1 KiB per node"), QString::asprintf("%.1f MiB", 1024.0 * double(nodes) / 1024 / 1024),
-                      perNode, QStringLiteral("<= 1 KiB")});
-    addRow(51, {QStringLiteral("  (no target) the same process without the rebuild"), QString(),
-                      QString::asprintf("%.1f MiB", base / 1024), QStringLiteral("difference per node"),
-                      QString::asprintf("%.0f B", perNodeDelta * 1024), -1, QString()});
-    g_verdicts.push_back({QStringLiteral("peak-memory-per-node-kib"), perNode, 1.0, false, 50});
+// ---------------------------------------------------------------- figure 5
+
+// Peak memory of the rebuild process: per node of the tree, and the rise over
+// the same process without the rebuild per node, on the device of shared
+// names at three sizes and on the device of distinct names.
+void figureMemory(const Options& o)
+{
+    const struct
+    {
+        const char* names;
+        QString file;
+        QString idKey;
+        QString nodesKey;
+    } devices[] = {
+        {"shared names", o.memorySmall, QStringLiteral("device"), QStringLiteral("device_nodes")},
+        {"shared names", o.large, QStringLiteral("device"), QStringLiteral("device_nodes")},
+        {"shared names", o.memoryLarge, QStringLiteral("device"), QStringLiteral("device_nodes")},
+        {"distinct names", o.wideLarge, QStringLiteral("wide"), QStringLiteral("wide_rows")},
+    };
+    int order = 50;
+    for (const auto& d : devices) {
+        const Manifest m = Manifest::read(d.file);
+        const qint32 device = qint32(m.value(d.idKey));
+        const qint64 nodes = m.value(d.nodesKey);
+        const QString size = formatCount(nodes) + QStringLiteral(" nodes, ") + QString::fromLatin1(d.names);
+        progress(QStringLiteral("figure 5: peak memory of the rebuild process, %1").arg(size));
+        const QString folder = folderFor(o, QStringLiteral("memory-%1").arg(order), d.file);
+        std::vector<double> peaks, bases;
+        for (int i = 0; i < qMax(3, o.runs / 2); ++i) {
+            peaks.push_back(double(runRebuildProbe(o, folder, device, nodes, true).maxRssKiB) * 1024);
+            bases.push_back(double(runRebuildProbe(o, folder, device, nodes, false).maxRssKiB) * 1024);
+        }
+        const double peak = median(peaks);
+        const double base = median(bases);
+        const double rise = (peak - base) / double(nodes);
+        addRow(order++, {QStringLiteral("5 Peak memory of the rebuild process, per node"), size,
+                         QString::asprintf("%.0f B (%.1f MiB)", peak / double(nodes), peak / 1048576),
+                         QStringLiteral("without the rebuild"), QString::asprintf("%.1f MiB", base / 1048576),
+                         -1, QString()});
+        addRow(order++, {QStringLiteral("5 Rise over the process without the rebuild, per node"), size,
+                         QString::asprintf("%.0f B", rise), QStringLiteral("512 B per node"),
+                         QStringLiteral("512 B"), rise / 512, QStringLiteral("<= 1")});
+        g_verdicts.push_back({QStringLiteral("memory-rise-per-node-%1-%2")
+                                  .arg(nodes)
+                                  .arg(QString::fromLatin1(d.names).replace(u' ', u'-')),
+                              rise / 512, 1.0, false, order});
+    }
 }
 
 void copyFile(const QString& from, const QString& to)
@@ -668,8 +869,10 @@ int main(int argc, char** argv)
         // the embedded engine opens a database file for one process at a time.
         if (o.wants(6))
             figureStartup(o);
-        if (o.wants(3) || o.wants(5))
+        if (o.wants(3))
             figureProcesses(o);
+        if (o.wants(5))
+            figureMemory(o);
         FbClient::load();
         if (o.wants(1) || o.wants(2))
             figureList(o);
@@ -685,6 +888,10 @@ int main(int argc, char** argv)
             figureExport(o);
         if (o.wants(10))
             figureEditing(o);
+        if (o.wants(11))
+            figureDepth(o);
+        if (o.wants(12))
+            figureWiredFilter(o);
         std::stable_sort(g_rows.begin(), g_rows.end(), [](const Row& a, const Row& b) { return a.order < b.order; });
         std::stable_sort(g_verdicts.begin(), g_verdicts.end(),
                          [](const Verdict& a, const Verdict& b) { return a.order < b.order; });

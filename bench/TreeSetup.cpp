@@ -4,6 +4,7 @@
 
 #include "browser/StructureTreePage.h"
 #include "data/DataUnit.h"
+#include "data/Query.h"
 
 #include <QAction>
 #include <QTableWidget>
@@ -38,6 +39,13 @@ TreeSetup::~TreeSetup()
     window.reset();
     page.reset();
     dm.reset();
+}
+
+void TreeSetup::useProcedure(const QString& name)
+{
+    dm->StructureTreeQ->setSql(QStringLiteral("select * from %1(:Mechanism_ID, :Multiply, :IsFollowMultiply, "
+                                              ":IsTillMaterials)")
+                                   .arg(name));
 }
 
 void TreeSetup::select(qint32 id)

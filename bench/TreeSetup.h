@@ -26,6 +26,8 @@ struct TreeSetup
 
     explicit TreeSetup(const QString& folder);
     ~TreeSetup();
+    // Has the tree query read its rows from another procedure of the same inputs and columns.
+    void useProcedure(const QString& name);
     // Limits the mechanism table to one mechanism, the tree's root.
     void select(qint32 id);
     // One RebuildStructureTree, until the view has painted.

@@ -2,11 +2,10 @@
 // at every depth (a recursive query takes up to 1,000 levels, a nested call
 // the next ones) down to the depth limit of 2,000 levels, deeper chains and
 // cycles end with the catalogue's message whatever the quantities, while an
-// acyclic quantity out of range keeps the numeric overflow, the tree's row reader hands out each name as the row has it
-// while it reuses names met before, the tree model marks its leaves so that
-// expanding the whole tree records only the real parents, and a re-query of
-// the mechanism table finds the remembered row, or finds it gone, without
-// reading the rest of the result.
+// acyclic quantity out of range keeps the numeric overflow, the tree's row reader hands out each name as the
+// row has it while it reuses names met before, the tree model marks its leaves so that expanding the whole
+// tree records only the real parents, and a re-query of the mechanism table finds the remembered row, or
+// finds it gone, without reading the rest of the result.
 #include "browser/StructureTree.h"
 #include "browser/StructureTreeModel.h"
 #include "browser/StructureTreePage.h"
@@ -79,8 +78,7 @@ private Q_SLOTS:
         m_db = std::make_unique<TestDatabase>(TestDatabase::catalogue());
         // The ring below is made past the guard, as a script with the trigger switched off can.
         m_db->execute("alter trigger TCOMPOSITION_CYCLE_GUARD inactive");
-        m_db->execute(tarvela::cp1251::encode(
-            uR"(execute block as
+        m_db->execute(tarvela::cp1251::encode(uR"(execute block as
 declare i integer = 1;
 begin
   while (i <= 2601) do
@@ -176,8 +174,8 @@ end)"_s));
         const QByteArray mode = tillMaterials ? "'T'" : "'F'";
         auto rows = [&](const QByteArray& procedure) {
             QStringList out;
-            for (const QVariantList& row :
-                 m_db->select("select * from " + procedure + "(" + QByteArray::number(top) + ", " + mode + ")"))
+            for (const QVariantList& row : m_db->select("select * from " + procedure + "(" +
+                                                        QByteArray::number(top) + ", " + mode + ")"))
                 out.append(rowText(row));
             return out;
         };
@@ -277,9 +275,8 @@ end)"_s));
             message = e.message();
         }
         QVERIFY2(message.contains(u"numeric value is out of range"_s), qPrintable(message));
-        QCOMPARE(treeRows(6000, "F", "T"),
-                 (QStringList{u"6001|Модуль|Модуль большой|100000|6000"_s,
-                              u"6002|Деталь|Деталь большая|100000|6001"_s}));
+        QCOMPARE(treeRows(6000, "F", "T"), (QStringList{u"6001|Модуль|Модуль большой|100000|6000"_s,
+                                                        u"6002|Деталь|Деталь большая|100000|6001"_s}));
     }
 
     void namesAreReadAsEachRowHasThem()
