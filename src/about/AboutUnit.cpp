@@ -154,14 +154,19 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event)
     QLabel::mouseReleaseEvent(event);
 }
 
-TAboutForm::TAboutForm(QWidget* parent)
+TAboutForm::TAboutForm(QWidget* parent, Controls controls)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(u"AboutForm"_s);
     setWindowTitle(u"О Zorv"_s);
     setFixedSize(275, 165);
     setSizeGripEnabled(false);
+    if (controls == Controls::Now)
+        makeControls();
+}
 
+void TAboutForm::makeControls()
+{
     Label01 = new QLabel(about::productName(), this);
     Label01->setFont(titleFont(font()));
     Label01->setGeometry(6, 4, 264, 24);
@@ -173,7 +178,7 @@ TAboutForm::TAboutForm(QWidget* parent)
     Bevel01->setGeometry(6, 32, 95, 95);
 
     LogoI = new QLabel(this);
-    LogoI->setPixmap(QPixmap(u":/about/logo.jpg"_s));
+    LogoI->setPixmap(QPixmap(u":/about/logo.png"_s));
     LogoI->setGeometry(10, 36, 87, 87);
 
     Label02 = rightLabel(this, about::buildText(), 106, 32);
@@ -235,6 +240,8 @@ TAboutForm::TAboutForm(QWidget* parent)
 
 void TAboutForm::setVisible(bool visible)
 {
+    if (visible && !OKB)
+        makeControls();
     if (visible && !isVisible()) {
         centreOnDesktop(this);
         OKB->setFocus();

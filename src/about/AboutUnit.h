@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Windows.h"
+
 #include <QDialog>
 #include <QLabel>
 #include <QString>
@@ -50,7 +52,7 @@ class TAboutForm : public QDialog
     Q_OBJECT
 
 public:
-    explicit TAboutForm(QWidget* parent = nullptr);
+    explicit TAboutForm(QWidget* parent = nullptr, Controls controls = Controls::Now);
 
     void setVisible(bool visible) override;
     // The close box and every other way of dismissing the box give Cancel.
@@ -59,20 +61,24 @@ public:
     void MailLabelClick();
     void SiteLabelClick();
 
-    QLabel* Label01;
-    QFrame* Bevel01;
-    QLabel* LogoI;
-    QLabel* Label02;
-    QLabel* Label03;
-    QLabel* Label04;
-    LinkLabel* MailLabel;
-    LinkLabel* SiteLabel;
-    QFrame* Bevel02;
-    QLabel* Label05;
-    QPushButton* OKB;
+    // Null until the controls are made (see Controls).
+    QLabel* Label01 = nullptr;
+    QFrame* Bevel01 = nullptr;
+    QLabel* LogoI = nullptr;
+    QLabel* Label02 = nullptr;
+    QLabel* Label03 = nullptr;
+    QLabel* Label04 = nullptr;
+    LinkLabel* MailLabel = nullptr;
+    LinkLabel* SiteLabel = nullptr;
+    QFrame* Bevel02 = nullptr;
+    QLabel* Label05 = nullptr;
+    QPushButton* OKB = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void makeControls();
 };
 
 } // namespace tarvela

@@ -51,9 +51,10 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
 ProgramInstances::ProgramInstances(const QString& clientLibrary)
 {
     MainForm = std::make_unique<TMainForm>();
-    TipForm = std::make_unique<TTipForm>(MainForm.get());
-    LoginForm = std::make_unique<TLoginForm>(MainForm.get());
-    AboutForm = std::make_unique<TAboutForm>(MainForm.get());
+    // The dialogs make their controls when they are first shown, not at start-up.
+    TipForm = std::make_unique<TTipForm>(MainForm.get(), Controls::AtFirstShow);
+    LoginForm = std::make_unique<TLoginForm>(MainForm.get(), Controls::AtFirstShow);
+    AboutForm = std::make_unique<TAboutForm>(MainForm.get(), Controls::AtFirstShow);
     MainDM = std::make_unique<TMainDM>(clientLibrary.isEmpty() ? FbClient::defaultLibraryName() : clientLibrary);
     StatForm = std::make_unique<TStatForm>(MainForm.get());
     bindSeries(*StatForm->Series1, *MainDM->StatRegisteredQ, u"CLASS"_s, u"NUMBER"_s);
@@ -82,7 +83,7 @@ int runTarvela(int argc, char** argv, const StartOptions& options)
     TApplication app(argc, argv);
     QCoreApplication::setApplicationName(applicationTitle());
     QGuiApplication::setDesktopFileName(QStringLiteral(TARVELA_APP_ID));
-    QApplication::setWindowIcon(QIcon(u":/about/logo.jpg"_s));
+    QApplication::setWindowIcon(QIcon(u":/about/logo.png"_s));
 
     CleanEnd cleanEnd;
 #ifndef QT_NO_SESSIONMANAGER

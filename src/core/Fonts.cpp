@@ -11,12 +11,16 @@ namespace {
 
 // The first of the families that this machine has, looked up once for each
 // list: a family list on every font would make the font database look for
-// fallbacks of each missing family again and again.
+// fallbacks of each missing family again and again. The names are looked up
+// in the list of installed families: asking the font database whether it has
+// a family resolves a missing one through the system's aliases first, which
+// costs more at start-up than everything else the lookup does.
 QString firstFamily(std::initializer_list<const char*> names)
 {
+    const QStringList installed = QFontDatabase::families();
     for (const char* name : names) {
         const QString candidate = QString::fromLatin1(name);
-        if (QFontDatabase::hasFamily(candidate))
+        if (installed.contains(candidate, Qt::CaseInsensitive))
             return candidate;
     }
     return QString();

@@ -32,7 +32,7 @@ const Account& account(int index)
     return accounts[index];
 }
 
-TLoginForm::TLoginForm(QWidget* parent) : QDialog(parent)
+TLoginForm::TLoginForm(QWidget* parent, Controls controls) : QDialog(parent)
 {
     setObjectName(QStringLiteral("LoginForm"));
     setWindowTitle(QStringLiteral("Вход в систему"));
@@ -40,7 +40,13 @@ TLoginForm::TLoginForm(QWidget* parent) : QDialog(parent)
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(213, 113);
     setFont(smallFont(font()));
+    if (controls == Controls::Now)
+        makeControls();
+    runGuarded([this] { FormCreate(); });
+}
 
+void TLoginForm::makeControls()
+{
     AccountGB = new QGroupBox(QStringLiteral("Выбор учётной записи"), this);
     AccountGB->setGeometry(4, 2, 205, 76);
 
@@ -95,8 +101,6 @@ TLoginForm::TLoginForm(QWidget* parent) : QDialog(parent)
     // Key preview: the dialog sees key presses before its controls.
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
-
-    runGuarded([this] { FormCreate(); });
 }
 
 void TLoginForm::FormCreate()
@@ -147,6 +151,8 @@ void TLoginForm::reject()
 
 void TLoginForm::setVisible(bool visible)
 {
+    if (visible && !AccountCB)
+        makeControls();
     if (visible)
         centreOnDesktop(this);
     QDialog::setVisible(visible);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Windows.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -33,16 +35,17 @@ class TLoginForm : public QDialog
     Q_OBJECT
 
 public:
-    explicit TLoginForm(QWidget* parent = nullptr);
+    explicit TLoginForm(QWidget* parent = nullptr, Controls controls = Controls::Now);
 
-    QGroupBox* AccountGB;
-    QLabel* Image01;
-    QComboBox* AccountCB;
-    QLabel* Label01;
-    QLabel* Label02;
-    QLabel* Label03;
-    QLineEdit* PasswordE;
-    QToolButton* OKB;
+    // Null until the controls are made (see Controls).
+    QGroupBox* AccountGB = nullptr;
+    QLabel* Image01 = nullptr;
+    QComboBox* AccountCB = nullptr;
+    QLabel* Label01 = nullptr;
+    QLabel* Label02 = nullptr;
+    QLabel* Label03 = nullptr;
+    QLineEdit* PasswordE = nullptr;
+    QToolButton* OKB = nullptr;
 
     // Built once, when the dialog is created: folder and file name joined as they stand.
     QString AdminPicture;
@@ -63,6 +66,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void makeControls();
 };
 
 } // namespace tarvela

@@ -127,7 +127,7 @@ QString noTipsText()
     return u"Советов пока нет."_s;
 }
 
-TTipForm::TTipForm(QWidget* parent)
+TTipForm::TTipForm(QWidget* parent, Controls controls)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
@@ -136,7 +136,13 @@ TTipForm::TTipForm(QWidget* parent)
     setFixedSize(438, 183);
     setSizeGripEnabled(false);
     setFont(smallFont(font()));
+    if (controls == Controls::Now)
+        makeControls();
+    runGuarded([this] { FormCreate(); });
+}
 
+void TTipForm::makeControls()
+{
     Image01 = new QLabel(this);
     Image01->setObjectName(u"Image01"_s);
     Image01->setGeometry(0, 0, 60, 183);
@@ -197,8 +203,6 @@ TTipForm::TTipForm(QWidget* parent)
         runGuarded([this] { OKBClick(); });
         done(mrOk);
     });
-
-    runGuarded([this] { FormCreate(); });
 }
 
 void TTipForm::ShowTip(quint8 index)
@@ -251,6 +255,8 @@ bool TTipForm::FormKeyPress(QKeyEvent* event)
 
 void TTipForm::setVisible(bool visible)
 {
+    if (visible && !TipST)
+        makeControls();
     if (visible && !isVisible()) {
         centreOnDesktop(this);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Windows.h"
+
 #include <QDialog>
 #include <QRandomGenerator>
 #include <QString>
@@ -38,7 +40,7 @@ class TTipForm : public QDialog
     Q_OBJECT
 
 public:
-    explicit TTipForm(QWidget* parent = nullptr);
+    explicit TTipForm(QWidget* parent = nullptr, Controls controls = Controls::Now);
 
     const TTips& tips() const { return Tips; }
 
@@ -55,12 +57,13 @@ public:
     // The close box (and any other dismissal) gives Cancel.
     void reject() override;
 
-    QLabel* Image01;
-    QLabel* Label01;
-    QLabel* TipST;
-    QPushButton* NextB;
-    QPushButton* OKB;
-    QCheckBox* IsAutoShowCB;
+    // Null until the controls are made (see Controls).
+    QLabel* Image01 = nullptr;
+    QLabel* Label01 = nullptr;
+    QLabel* TipST = nullptr;
+    QPushButton* NextB = nullptr;
+    QPushButton* OKB = nullptr;
+    QCheckBox* IsAutoShowCB = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -68,6 +71,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void makeControls();
+
     TTips Tips;
     QRandomGenerator m_random;
 };
