@@ -1,6 +1,7 @@
 #include "about/AboutUnit.h"
 
 #include "about/AboutConfig.h"
+#include "core/Colours.h"
 #include "core/ErrorDisplay.h"
 #include "core/Windows.h"
 #include "core/Fonts.h"
@@ -71,10 +72,11 @@ namespace {
 constexpr int mrOk = 1;
 constexpr int mrCancel = 2;
 
+// The box's own colours, unless the window's background leaves them unreadable.
 void setTextColour(QWidget* widget, const QColor& colour)
 {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::WindowText, readableOn(colour, palette.color(QPalette::Window)));
     widget->setPalette(palette);
 }
 

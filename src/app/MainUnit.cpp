@@ -117,7 +117,8 @@ TMainForm::TMainForm(QWidget* parent)
     InfoPM = new QMenu(this);
     InfoPM->setObjectName(u"InfoPM"_s);
     InfoPM->setAccessibleName(u"Инфо"_s);
-    TipMI = InfoPM->addAction(QIcon(InfoIL.at(0)), u"Совет дня..."_s);
+    TipMI = InfoPM->addAction(
+        pictures::sharpIcon([](qreal ratio) { return pictures::infoMenu(ratio).at(0); }), u"Совет дня..."_s);
     TipMI->setObjectName(u"TipMI"_s);
     // The key works in the whole window; the menu shows it.
     TipMI->setShortcut(QKeySequence(Qt::Key_F11));
@@ -125,7 +126,9 @@ TMainForm::TMainForm(QWidget* parent)
     addAction(TipMI);
     N1 = InfoPM->addSeparator();
     N1->setObjectName(u"N1"_s);
-    AboutMI = InfoPM->addAction(QIcon(InfoIL.at(1)), u"О программе..."_s);
+    AboutMI =
+        InfoPM->addAction(pictures::sharpIcon([](qreal ratio) { return pictures::infoMenu(ratio).at(1); }),
+                          u"О программе..."_s);
     AboutMI->setObjectName(u"AboutMI"_s);
     // Shown in the menu; in the window F1 is the key preview's, whatever the shift state.
     AboutMI->setShortcut(QKeySequence(Qt::Key_F1));
@@ -244,7 +247,10 @@ QToolButton* TMainForm::addToolButton(const QString& caption, int picture)
 {
     auto* button = new QToolButton(MainTB);
     button->setText(caption);
-    button->setIcon(pictures::twoLookIcon(ToolbarOnIL.at(picture), ToolbarOffIL.at(picture)));
+    // ToolbarOnIL and ToolbarOffIL, drawn again for screens of double density.
+    button->setIcon(
+        pictures::twoLookIcon([picture](qreal ratio) { return pictures::toolbarOn(ratio).at(picture); },
+                              [picture](qreal ratio) { return pictures::toolbarOff(ratio).at(picture); }));
     button->setIconSize(QSize(32, 32));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);

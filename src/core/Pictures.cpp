@@ -8,18 +8,21 @@
 namespace tarvela::pictures {
 namespace {
 
-QImage canvas(int size)
+// A transparent square of size device-independent pixels; a painter on it
+// draws in those pixels whatever the ratio.
+QImage canvas(int size, qreal ratio)
 {
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    QImage image(qRound(size * ratio), qRound(size * ratio), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     return image;
 }
 
 } // namespace
 
-QPixmap loginPicture(int size)
+QPixmap loginPicture(int size, qreal ratio)
 {
-    QImage image = canvas(32);
+    QImage image = canvas(32, ratio);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     // door frame and leaf
@@ -51,17 +54,20 @@ QPixmap loginPicture(int size)
     p.setBrush(green);
     p.drawPath(arrow);
     p.end();
-    if (size != 32)
-        image = image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (size != 32) {
+        image = image.scaled(qRound(size * ratio), qRound(size * ratio), Qt::KeepAspectRatio,
+                             Qt::SmoothTransformation);
+        image.setDevicePixelRatio(ratio);
+    }
     return QPixmap::fromImage(image);
 }
 
 namespace {
 
 // A pie chart with one sector pulled out.
-QPixmap statisticsPicture()
+QPixmap statisticsPicture(qreal ratio)
 {
-    QImage image = canvas(32);
+    QImage image = canvas(32, ratio);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF pie(3, 5, 24, 24);
@@ -87,9 +93,9 @@ QPixmap statisticsPicture()
 }
 
 // A blue disc with a white letter i (drawn, so no font is needed).
-QPixmap infoPicture(int size)
+QPixmap infoPicture(int size, qreal ratio)
 {
-    QImage image = canvas(size);
+    QImage image = canvas(size, ratio);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(size / 32.0, size / 32.0);
@@ -108,9 +114,9 @@ QPixmap infoPicture(int size)
 }
 
 // A light bulb.
-QPixmap tipPicture()
+QPixmap tipPicture(qreal ratio)
 {
-    QImage image = canvas(16);
+    QImage image = canvas(16, ratio);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     QRadialGradient glow(QPointF(7, 5), 7);
@@ -134,22 +140,22 @@ QPixmap tipPicture()
 
 } // namespace
 
-QList<QPixmap> toolbarOn()
+QList<QPixmap> toolbarOn(qreal ratio)
 {
-    return {loginPicture(), statisticsPicture(), infoPicture(32)};
+    return {loginPicture(32, ratio), statisticsPicture(ratio), infoPicture(32, ratio)};
 }
 
-QList<QPixmap> toolbarOff()
+QList<QPixmap> toolbarOff(qreal ratio)
 {
     QList<QPixmap> off;
-    for (const QPixmap& picture : toolbarOn())
+    for (const QPixmap& picture : toolbarOn(ratio))
         off.append(disabledLook(picture));
     return off;
 }
 
-QList<QPixmap> infoMenu()
+QList<QPixmap> infoMenu(qreal ratio)
 {
-    return {tipPicture(), infoPicture(16)};
+    return {tipPicture(ratio), infoPicture(16, ratio)};
 }
 
 QPixmap disabledLook(const QPixmap& picture)
@@ -167,12 +173,24 @@ QPixmap disabledLook(const QPixmap& picture)
     return QPixmap::fromImage(image);
 }
 
-QIcon twoLookIcon(const QPixmap& on, const QPixmap& off)
+QIcon sharpIcon(const std::function<QPixmap(qreal ratio)>& draw)
 {
     QIcon icon;
-    icon.addPixmap(on, QIcon::Normal);
-    icon.addPixmap(on, QIcon::Active);
-    icon.addPixmap(off, QIcon::Disabled);
+    for (qreal ratio : iconRatios)
+        icon.addPixmap(draw(ratio));
+    return icon;
+}
+
+QIcon twoLookIcon(const std::function<QPixmap(qreal ratio)>& on,
+                  const std::function<QPixmap(qreal ratio)>& off)
+{
+    QIcon icon;
+    for (qreal ratio : iconRatios) {
+        const QPixmap enabled = on(ratio);
+        icon.addPixmap(enabled, QIcon::Normal);
+        icon.addPixmap(enabled, QIcon::Active);
+        icon.addPixmap(off(ratio), QIcon::Disabled);
+    }
     return icon;
 }
 

@@ -1,5 +1,6 @@
 #include "data/DatasetModel.h"
 
+#include "core/Colours.h"
 #include "core/Error.h"
 #include "core/WaitCursor.h"
 
@@ -152,6 +153,9 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
     }
     case Qt::BackgroundRole:
         return column.background.isValid() ? QVariant(column.background) : QVariant();
+    case Qt::ForegroundRole:
+        // A column of its own colour keeps its text readable whatever the palette's text colour.
+        return column.background.isValid() ? QVariant(textOn(column.background)) : QVariant();
     case Qt::TextAlignmentRole:
         return QVariant(int(column.alignment));
     default:

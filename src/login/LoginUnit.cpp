@@ -88,7 +88,7 @@ void TLoginForm::makeControls()
     OKB = new QToolButton(this);
     OKB->setGeometry(184, 83, 24, 23);
     OKB->setAutoRaise(true);
-    OKB->setIcon(QIcon(pictures::loginPicture(16)));
+    OKB->setIcon(pictures::sharpIcon([](qreal ratio) { return pictures::loginPicture(16, ratio); }));
     OKB->setToolTip(QStringLiteral("Войти в систему"));
     OKB->setAccessibleName(QStringLiteral("Войти в систему"));
     OKB->setFocusPolicy(Qt::NoFocus);

@@ -1,5 +1,6 @@
 #include "stats/PieChart.h"
 
+#include "core/Colours.h"
 #include "core/Error.h"
 #include "core/SafeFile.h"
 #include "stats/PieChartAccessible.h"
@@ -194,9 +195,12 @@ void PieChart::paint(QPainter& painter) const
     painter.setRenderHint(QPainter::Antialiasing, false);
     drawBevels(painter, panel, pal.color(QPalette::Dark), pal.color(QPalette::Light));
 
+    // The title and the marks' lines are black, unless the panel is too dark for black.
+    const QColor ink = readableOn(Qt::black, pal.color(QPalette::Button));
+
     // Title.
     painter.setFont(titleFont());
-    painter.setPen(Qt::black);
+    painter.setPen(ink);
     painter.drawText(titleArea(), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, m_title);
 
     const PieGeometry g = pieGeometry();
@@ -234,7 +238,7 @@ void PieChart::paint(QPainter& painter) const
     // Marks: the connecting lines first, so the boxes cover their ends.
     // Without a slice there is nothing to join a mark to.
     if (!g.slices.isEmpty()) {
-        painter.setPen(QPen(Qt::black, 2.0, Qt::SolidLine, Qt::FlatCap));
+        painter.setPen(QPen(ink, 2.0, Qt::SolidLine, Qt::FlatCap));
         for (const PieMark& mark : g.marks)
             painter.drawLine(mark.lineStart, mark.lineEnd);
     }

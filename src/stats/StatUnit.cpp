@@ -1,6 +1,7 @@
 #include "stats/StatUnit.h"
 
 #include "core/ErrorDisplay.h"
+#include "core/Pictures.h"
 #include "core/Windows.h"
 #include "core/WaitCursor.h"
 #include "stats/ChartLogic.h"
@@ -44,10 +45,11 @@ public:
 
 } // namespace
 
-QPixmap saveIconPixmap()
+QPixmap saveIconPixmap(qreal ratio)
 {
     // A floppy disk: blue case, white label, grey shutter.
-    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    QImage image(qRound(16 * ratio), qRound(16 * ratio), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setPen(QColor(0x1B, 0x3A, 0x66));
@@ -74,7 +76,7 @@ TStatForm::TStatForm(QWidget* parent)
     setWindowTitle(u"Статистика"_s);
     setFixedSize(436, 336);
 
-    StatIL = {QIcon(saveIconPixmap())};
+    StatIL = {pictures::sharpIcon(saveIconPixmap)};
 
     StatDBC = new PieChart(this);
     StatDBC->setObjectName(u"StatDBC"_s);

@@ -17,8 +17,8 @@ namespace tarvela {
 class PieChart;
 class PieSeries;
 
-// The 16 x 16 picture of the save command.
-QPixmap saveIconPixmap();
+// The 16 x 16 picture of the save command, drawn for a device pixel ratio.
+QPixmap saveIconPixmap(qreal ratio = 1.0);
 
 // The statistics window: a 3-D pie of the mechanisms registered per class,
 // with marks in counts or percentages and an export as a BMP picture. The

@@ -1,5 +1,7 @@
 #include "usage/UsageModels.h"
 
+#include "core/Colours.h"
+
 #include <QFont>
 
 using namespace Qt::StringLiterals;
@@ -65,6 +67,8 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const
         }
     case Qt::BackgroundRole:
         return index.column() == 0 ? QVariant(idBackground) : QVariant();
+    case Qt::ForegroundRole:
+        return index.column() == 0 ? QVariant(textOn(idBackground)) : QVariant();
     case Qt::TextAlignmentRole:
         return index.column() == 3 ? numberAlignment() : QVariant();
     default:
@@ -168,6 +172,11 @@ QVariant CompareModel::data(const QModelIndex& index, int role) const
     case Qt::BackgroundRole: {
         const QColor colour = changeColour(row.change);
         return colour.isValid() ? QVariant(colour) : QVariant();
+    }
+    case Qt::ForegroundRole: {
+        // The light colours of the changes keep dark text whatever the palette.
+        const QColor colour = changeColour(row.change);
+        return colour.isValid() ? QVariant(textOn(colour)) : QVariant();
     }
     case Qt::TextAlignmentRole:
         return index.column() >= FirstColumn && index.column() <= DifferenceColumn ? numberAlignment()

@@ -1,4 +1,6 @@
 #include "about/AboutUnit.h"
+#include "core/Colours.h"
+#include "support/DarkPalette.h"
 #include "support/DialogChecks.h"
 #include "support/ModalWatcher.h"
 #include "support/TestMain.h"
@@ -36,6 +38,7 @@ private Q_SLOTS:
     void controls();
     void buildSettings();
     void looks();
+    void readableOnADarkPalette();
     void textsFitTheirBoxes();
     void onlyButtonTakesFocus();
     void closes_data();
@@ -135,6 +138,29 @@ void TestAbout::looks()
     const QPixmap logo = form.LogoI->pixmap();
     QVERIFY(!logo.isNull());
     QCOMPARE(logo.size(), QSize(87, 87));
+}
+
+void TestAbout::readableOnADarkPalette()
+{
+    // The box's own colours give way to lighter shades where a dark theme would hide them.
+    DarkApplication dark;
+    TAboutForm form;
+    const QColor window = form.palette().color(QPalette::Window);
+    const struct
+    {
+        QLabel* label;
+        double least;
+    } labels[] = {{form.Label02, 4.5}, {form.MailLabel, 4.5}, {form.SiteLabel, 4.5}, {form.Label05, 3.0}};
+    for (const auto& [label, least] : labels) {
+        const QColor text = label->palette().color(QPalette::WindowText);
+        QVERIFY2(tarvela::contrastRatio(text, window) >= least,
+                 qPrintable(label->text() + u' ' + text.name()));
+    }
+    // Still the maroon and the blue, only lighter.
+    QVERIFY(form.Label02->palette().color(QPalette::WindowText).red() >
+            form.Label02->palette().color(QPalette::WindowText).blue());
+    QVERIFY(form.MailLabel->palette().color(QPalette::WindowText).blue() >
+            form.MailLabel->palette().color(QPalette::WindowText).red());
 }
 
 void TestAbout::textsFitTheirBoxes()

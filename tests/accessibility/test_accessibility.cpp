@@ -8,6 +8,7 @@
 #include "browser/MechanismList.h"
 #include "browser/StructureTable.h"
 #include "browser/StructureTreePage.h"
+#include "core/Colours.h"
 #include "data/DataUnit.h"
 #include "editing/QuantityDialog.h"
 #include "login/LoginUnit.h"
@@ -15,6 +16,7 @@
 #include "stats/PieChart.h"
 #include "stats/StatUnit.h"
 #include "support/AppHarness.h"
+#include "support/DarkPalette.h"
 #include "support/TestDatabase.h"
 #include "support/TestMain.h"
 #include "tips/TipUnit.h"
@@ -32,6 +34,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -198,6 +201,7 @@ private Q_SLOTS:
     void ctrlTabTurnsPages();
     void tabOrder_data();
     void tabOrder();
+    void colouredCellsReadableOnADarkPalette();
 };
 
 void TestAccessibility::windowRoles()
@@ -618,6 +622,52 @@ void TestAccessibility::tabOrder()
         seen.append(qobject_cast<QTabBar*>(focus) ? u"tabbar"_s : focus->objectName());
     }
     QCOMPARE(seen, order);
+}
+
+void TestAccessibility::colouredCellsReadableOnADarkPalette()
+{
+    Program p;
+    TMainForm& form = p.form;
+    auto* compare = form.findChild<TCompareForm*>();
+    auto* usage = form.findChild<TUsageForm*>();
+    compare->setMechanisms({101, u"Прибор"_s, u"Осциллограф"_s, 1}, {102, u"Прибор"_s, u"Генератор"_s, 1});
+    compare->RefreshCompare();
+    // A module: it has a composition and is used in devices.
+    Table& mechanisms = *p.app.dm().MechanismT;
+    int module = 0;
+    while (module < mechanisms.rowCount() && p.app.dm().MechanismTID->valueAt(module).toInt() != 201)
+        ++module;
+    mechanisms.moveTo(module);
+    QCOMPARE(p.app.dm().MechanismTID->asInteger(), 201);
+    usage->show();
+    usage->RefreshUsage();
+    // Cells of a colour of their own (the pale identifier columns, the compare's changes) keep
+    // text that stands out from them, whatever the palette's text colour.
+    int coloured = 0;
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(form.mechanismList->MechanismDBG),
+                                    static_cast<QAbstractItemView*>(form.structureTable->StructureDBG),
+                                    static_cast<QAbstractItemView*>(usage->TotalsSG),
+                                    static_cast<QAbstractItemView*>(compare->CompareSG)}) {
+        view->setPalette(darkPalette());
+        QAbstractItemModel* model = view->model();
+        QVERIFY2(model->rowCount() > 0, qPrintable(view->objectName()));
+        for (int row = 0; row < qMin(model->rowCount(), 40); ++row) {
+            for (int column = 0; column < model->columnCount(); ++column) {
+                const QModelIndex index = model->index(row, column);
+                const QVariant background = index.data(Qt::BackgroundRole);
+                if (!background.isValid())
+                    continue;
+                ++coloured;
+                const QVariant foreground = index.data(Qt::ForegroundRole);
+                const QColor text =
+                    foreground.isValid() ? foreground.value<QColor>() : view->palette().color(QPalette::Text);
+                QVERIFY2(contrastRatio(text, background.value<QColor>()) >= 4.5,
+                         qPrintable(view->objectName() + u' ' + index.data().toString()));
+            }
+        }
+    }
+    QVERIFY(coloured > 40);
+    usage->close();
 }
 
 TARVELA_DB_TEST_MAIN(TestAccessibility)

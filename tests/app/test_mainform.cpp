@@ -156,6 +156,7 @@ private Q_SLOTS:
     void menuCommands();
     void statisticsButton();
     void pictures();
+    void picturesForDoubleDensity();
 };
 
 void TestMainForm::init()
@@ -681,6 +682,32 @@ void TestMainForm::pictures()
         QVERIFY(painted > 100);
         QVERIFY(coloured > 100);
     }
+}
+
+void TestMainForm::picturesForDoubleDensity()
+{
+    Shell shell;
+    TMainForm& form = shell.form;
+    const auto pixels = [](const QPixmap& pixmap) {
+        return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    // A screen of twice the density gets the pictures drawn at twice the pixels, not stretched.
+    const QList<QPixmap> on = pictures::toolbarOn(2.0);
+    const QList<QPixmap> off = pictures::toolbarOff(2.0);
+    const QToolButton* buttons[] = {form.LoginB, form.StatB, form.InfoB};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(on.at(i).size(), QSize(64, 64));
+        QCOMPARE(on.at(i).deviceIndependentSize(), QSizeF(32, 32));
+        const QIcon icon = buttons[i]->icon();
+        QCOMPARE(pixels(icon.pixmap(QSize(32, 32), 2.0, QIcon::Normal)), pixels(on.at(i)));
+        QCOMPARE(pixels(icon.pixmap(QSize(32, 32), 2.0, QIcon::Disabled)), pixels(off.at(i)));
+        // and the ordinary screen the pictures it always had
+        QCOMPARE(pixels(icon.pixmap(QSize(32, 32), 1.0, QIcon::Normal)), pixels(form.ToolbarOnIL.at(i)));
+    }
+    const QList<QPixmap> menu = pictures::infoMenu(2.0);
+    const QAction* items[] = {form.TipMI, form.AboutMI};
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(pixels(items[i]->icon().pixmap(QSize(16, 16), 2.0)), pixels(menu.at(i)));
 }
 
 TARVELA_TEST_MAIN(TestMainForm)

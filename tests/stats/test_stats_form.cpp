@@ -1,6 +1,8 @@
+#include "core/Colours.h"
 #include "core/ErrorDisplay.h"
 #include "stats/PieChart.h"
 #include "stats/StatUnit.h"
+#include "support/DarkPalette.h"
 #include "support/FullDisk.h"
 #include "support/ModalWatcher.h"
 #include "support/TestMain.h"
@@ -86,6 +88,8 @@ private Q_SLOTS:
     void otherKeysDoNotClose();
     void styleSurvivesReopening();
     void chartReadsItsMarks();
+    void darkPanelKeepsTitleAndLinesReadable();
+    void saveIconForDoubleDensity();
 };
 
 void TestStatsForm::windowLayout()
@@ -629,6 +633,53 @@ void TestStatsForm::chartReadsItsMarks()
     QCOMPARE(chart->childCount(), 0);
     QVERIFY(!old->isValid());
     QCOMPARE(old->text(QAccessible::Name), QString());
+}
+
+void TestStatsForm::darkPanelKeepsTitleAndLinesReadable()
+{
+    TStatForm form;
+    form.StatDBC->setPalette(darkPalette());
+    fillCatalogue(form.Series1);
+    const QImage image = form.StatDBC->renderImage();
+    const QColor panel = darkPalette().color(QPalette::Button);
+    const auto strongest = [&](const QList<QPoint>& points) {
+        double best = 1.0;
+        for (const QPoint& p : points)
+            if (image.rect().contains(p))
+                best = std::max(best, contrastRatio(image.pixelColor(p), panel));
+        return best;
+    };
+    // The title stands out from the dark panel as text must.
+    QList<QPoint> title;
+    const QRect titleArea = form.StatDBC->titleArea().toAlignedRect();
+    for (int y = titleArea.top(); y <= titleArea.bottom(); ++y)
+        for (int x = titleArea.left(); x <= titleArea.right(); ++x)
+            title.append(QPoint(x, y));
+    QVERIFY2(strongest(title) >= 4.5, qPrintable(QString::number(strongest(title))));
+    // So does each mark's line where it runs over the panel, off the pie and off its box.
+    const PieGeometry g = form.StatDBC->pieGeometry();
+    QCOMPARE(g.marks.size(), 5);
+    for (const PieMark& mark : g.marks) {
+        QList<QPoint> line;
+        for (int step = 0; step <= 20; ++step) {
+            const QPointF at = mark.lineStart + (mark.lineEnd - mark.lineStart) * (step / 20.0);
+            if (!g.coversPoint(at) && !mark.box.adjusted(-2, -2, 2, 2).contains(at))
+                line.append(at.toPoint());
+        }
+        QVERIFY2(!line.isEmpty(), qPrintable(mark.text));
+        QVERIFY2(strongest(line) >= 4.5, qPrintable(mark.text + u' ' + QString::number(strongest(line))));
+    }
+}
+
+void TestStatsForm::saveIconForDoubleDensity()
+{
+    TStatForm form;
+    // Drawn at twice the pixels for a screen of twice the density, not stretched.
+    const QPixmap twice = form.StatIL.at(0).pixmap(QSize(16, 16), 2.0);
+    QCOMPARE(twice.size(), QSize(32, 32));
+    QCOMPARE(twice.toImage().convertToFormat(QImage::Format_ARGB32),
+             saveIconPixmap(2.0).toImage().convertToFormat(QImage::Format_ARGB32));
+    QCOMPARE(form.StatIL.at(0).pixmap(QSize(16, 16), 1.0).size(), QSize(16, 16));
 }
 
 TARVELA_TEST_MAIN(TestStatsForm)
