@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFrame>
 #include <QKeyEvent>
 
 namespace tarvela {
@@ -83,6 +84,13 @@ QAccessibleInterface* programRoles(const QString&, QObject* object)
         return new ComboBoxAccessible(box);
     if (widget->isWindow() && isPlainWidgetWindow(widget))
         return new QAccessibleWidget(widget, QAccessible::Window);
+    // A plain frame reports the role Border, which a reader over the accessibility bus takes for
+    // a window's frame: a line is a separator, a framed panel a panel.
+    if (qstrcmp(widget->metaObject()->className(), "QFrame") == 0) {
+        const QFrame::Shape shape = static_cast<QFrame*>(widget)->frameShape();
+        const bool line = shape == QFrame::HLine || shape == QFrame::VLine;
+        return new QAccessibleWidget(widget, line ? QAccessible::Separator : QAccessible::Pane);
+    }
     return nullptr;
 }
 

@@ -185,6 +185,7 @@ class TestAccessibility : public QObject
 
 private Q_SLOTS:
     void windowRoles();
+    void framesAreNoWindows();
     void mainWindowControls_data();
     void mainWindowControls();
     void labelsLeadToTheirLists();
@@ -231,6 +232,32 @@ void TestAccessibility::windowRoles()
         QCOMPARE(i->role(), w.role);
         QCOMPARE(i->text(QAccessible::Name), w.name);
     }
+}
+
+void TestAccessibility::framesAreNoWindows()
+{
+    // Over the accessibility bus a frame's role reads as a window: panels and lines say what they are.
+    Program p;
+    const std::function<void(QAccessibleInterface*, QStringList&)> borders = [&](QAccessibleInterface* node,
+                                                                                 QStringList& found) {
+        if (node->role() == QAccessible::Border)
+            found.append(node->object() ? node->object()->objectName() : QString());
+        for (int i = 0; i < node->childCount(); ++i)
+            if (QAccessibleInterface* child = node->child(i); child && child->role() != QAccessible::Table &&
+                                                              child->role() != QAccessible::Tree)
+                borders(child, found);
+    };
+    for (QWidget* window : {static_cast<QWidget*>(&p.form), static_cast<QWidget*>(p.app.units().AboutForm.get())}) {
+        if (window != &p.form)
+            window->show();
+        QStringList found;
+        borders(face(window), found);
+        QCOMPARE(found, QStringList());
+    }
+    QCOMPARE(face(p.form.Str_TreeP)->role(), QAccessible::Pane);
+    QCOMPARE(face(p.form.structureTable->Str_ShowP)->role(), QAccessible::Pane);
+    QCOMPARE(face(p.app.units().AboutForm->Bevel02)->role(), QAccessible::Separator);
+    p.app.units().AboutForm->hide();
 }
 
 void TestAccessibility::mainWindowControls_data()
