@@ -24,9 +24,11 @@ bool isPlainWidgetWindow(const QObject* object)
 }
 
 // A drop-down list that accepts no typed text, named by its accessible name
-// (its label's words) with the chosen item as its value. Qt's own interface
-// names it by the chosen item on this platform, which leaves a list of
-// options anonymous to a reader that asks for names.
+// (its label's words) followed by the chosen item, which is also its value.
+// Qt's own interface names it by the chosen item alone on this platform,
+// which leaves the list anonymous to a reader that asks for names; the chosen
+// item stays in the name because the accessibility bus tells a change of the
+// choice as a change of the name, which is what a screen reader speaks.
 class ComboBoxAccessible : public QAccessibleWidget
 {
 public:
@@ -35,8 +37,13 @@ public:
     QString text(QAccessible::Text t) const override
     {
         switch (t) {
-        case QAccessible::Name:
-            return box()->accessibleName().isEmpty() ? box()->currentText() : box()->accessibleName();
+        case QAccessible::Name: {
+            const QString name = box()->accessibleName();
+            const QString chosen = box()->currentText();
+            if (name.isEmpty() || chosen.isEmpty())
+                return name.isEmpty() ? chosen : name;
+            return name + QStringLiteral(": ") + chosen;
+        }
         case QAccessible::Value:
             return box()->currentText();
         default:

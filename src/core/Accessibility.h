@@ -7,7 +7,7 @@ namespace tarvela {
 // Application-wide rules:
 // - a window made from a plain QWidget reports itself as a frame (the role
 //   Window), as Qt's own main windows and dialogs do, not as an anonymous panel;
-// - a drop-down list is named by its accessible name, its chosen item is its value;
+// - a drop-down list is named by its accessible name and its chosen item, which is its value;
 // - a plain frame is a panel, or a separator when it is a line (not a window's frame);
 // - Shift+F10 and the Menu key open the context menu of the focused control,
 //   in a grid or a tree over its current row, which stays where it is. The

@@ -276,9 +276,10 @@ void TestAccessibility::mainWindowControls_data()
     row("MechanismDBG", u"Механизмы"_s, QAccessible::Table);
     row("Mech_ShowCLB", u"Отображать"_s, QAccessible::List);
     row("StructureDBG", u"Состав механизма"_s, QAccessible::Table);
-    row("Str_ShowTypeCB", u"Тип"_s, QAccessible::ComboBox);
-    row("Str_ShowModeCB", u"Режим"_s, QAccessible::ComboBox);
-    row("Str_ShowOrderCB", u"Упорядочить"_s, QAccessible::ComboBox);
+    // A drop-down list: its label's words and the item chosen.
+    row("Str_ShowTypeCB", u"Тип: Прямой"_s, QAccessible::ComboBox);
+    row("Str_ShowModeCB", u"Режим: До материалов"_s, QAccessible::ComboBox);
+    row("Str_ShowOrderCB", u"Упорядочить: По ID"_s, QAccessible::ComboBox);
     row("StructureTV", u"Дерево состава"_s, QAccessible::Tree);
     row("StructureSG", u"Выделенный механизм"_s, QAccessible::Table);
     row("MainSB", u"Строка состояния"_s, QAccessible::StatusBar);
@@ -318,10 +319,15 @@ void TestAccessibility::labelsLeadToTheirLists()
         QCOMPARE(pair.label->buddy(), pair.control);
         QVERIFY(labels(pair.label, pair.control));
         QCOMPARE(face(pair.label)->text(QAccessible::Name), pair.words);
-        // The chosen item is the list's value, its label's words its name.
-        if (auto* box = qobject_cast<QComboBox*>(pair.control))
+        // The chosen item is the list's value and follows its label's words in its name.
+        if (auto* box = qobject_cast<QComboBox*>(pair.control)) {
             QCOMPARE(face(box)->text(QAccessible::Value), box->currentText());
+            QCOMPARE(face(box)->text(QAccessible::Name), pair.words + u": "_s + box->currentText());
+        }
     }
+    // Another choice is told as another name, which is what the accessibility bus passes on.
+    table.Str_TypeInDirectMI->trigger();
+    QCOMPARE(face(table.Str_ShowTypeCB)->text(QAccessible::Name), u"Тип: Конечный"_s);
     // Alt and the label's underlined letter take the focus to its list.
     table.Str_ShowOrderCB->window()->activateWindow();
     p.form.mechanismList->MechanismDBG->setFocus();
@@ -377,7 +383,7 @@ void TestAccessibility::loginDialog()
     login.show();
     QVERIFY(QTest::qWaitForWindowExposed(&login));
     QCOMPARE(unnamedControls(&login), QStringList());
-    QCOMPARE(face(login.AccountCB)->text(QAccessible::Name), u"Учётная запись"_s);
+    QCOMPARE(face(login.AccountCB)->text(QAccessible::Name), u"Учётная запись: Администратор"_s);
     QCOMPARE(face(login.AccountCB)->text(QAccessible::Value), u"Администратор"_s);
     QAccessibleInterface* password = face(login.PasswordE);
     QCOMPARE(password->role(), QAccessible::EditableText);
