@@ -10,7 +10,8 @@
   Class words are compared trimmed, since CLASS is fixed-length text.
 
   Depth. A breakdown is a recursive query, never one nested procedure call
-  per level, so that a row costs the same at any depth. The server stops a
+  per level, so that a row costs the same at any depth (the tree reads its
+  first levels with nested loops in one call, see there). The server stops a
   recursive query at 1,024 levels: a procedure takes up to 1,000 levels in
   one query and, below a row of its last level that has constituents, calls
   itself for that row with the depth reached (an input with a default, which
@@ -189,10 +190,17 @@ end^
   order; PARENT_ID is the mechanism whose constituent the row is. The
   requested mechanism itself is not among the rows. Multiply is the
   quantity of the requested mechanism (null counts as 1); each row's own
-  constituents get that row's quantity as their multiplier. The recursive
-  query yields its rows depth-first, each level's in the order of the
-  derived table. Depth and Root are set by the call for the levels below
-  1,000 only: the level of Mechanism_ID and the mechanism the tree is of.
+  constituents get that row's quantity as their multiplier.
+
+  The first six levels, which hold the whole breakdown of most devices, are
+  nested loops over the constituents of one mechanism each: a row costs its
+  read and, to know whether it is broken down, one index probe. A step of a
+  recursive query costs more per row, even for a row without constituents.
+  Below a row of level six that has constituents the procedure calls itself
+  with Depth, the level reached, and Root, the mechanism the tree is of
+  (callers leave both out); that call yields the levels down to 1,000 as one
+  recursive query, depth-first and each level in the order of the derived
+  table, and calls itself again below level 1,000.
 */
 create procedure GetStructure_AsFull_MTA (
   Mechanism_ID integer,
@@ -214,16 +222,190 @@ declare variable Own integer;
 declare variable Total bigint;
 declare variable Below integer;
 declare variable Level_No integer;
+declare variable Last_Level integer;
 declare variable Paths bigint;
+declare variable Id1 integer;
+declare variable Id2 integer;
+declare variable Id3 integer;
+declare variable Id4 integer;
+declare variable Id5 integer;
+declare variable Id6 integer;
+declare variable Q1 bigint;
+declare variable Q2 bigint;
+declare variable Q3 bigint;
+declare variable Q4 bigint;
+declare variable Q5 bigint;
+declare variable Q6 bigint;
 begin
   if (Mechanism_ID is null) then
     exit;
   ToParts = iif(IsTillMaterials is not distinct from 'F', 1, 0);
   Relative = iif(IsFollowMultiply is not distinct from 'F', 1, 0);
   Root = coalesce(Root, Mechanism_ID);
+  Multiply = coalesce(Multiply, 1);
+  if (Depth = 0) then
+  begin
+    /* Each level as the next: the quantity along the path is in range at the
+       level above (or that row raised), so its product with Own fits bigint.
+       A cycle raises its own exception rather than the overflow it leads to. */
+    for select c.CONSTITUENT_ID, m.CLASS, m.NAME, c.QUANTITY
+        from TCOMPOSITION c
+        join TMECHANISM m on m.ID = c.CONSTITUENT_ID
+        where c.MECHANISM_ID = :Mechanism_ID
+        order by c.MECHANISM_ID, c.CONSTITUENT_ID
+        into :Id1, :CLASS, :NAME, :Own
+    do
+    if (ToParts = 0 or trim(CLASS) is distinct from 'Ìàòåðèàë') then
+    begin
+      ID = Id1;
+      PARENT_ID = Mechanism_ID;
+      if (Relative = 1) then
+        QUANTITY = Own;
+      else
+      begin
+        Q1 = Multiply * Own;
+        if (Q1 not between -2147483648 and 2147483647) then
+          select count(*) from GetStructure_Paths(:Root, :ToParts) into :Paths;
+        QUANTITY = Q1;
+      end
+      suspend;
+      if ((ToParts = 0 or trim(CLASS) is distinct from 'Äåòàëü')
+          and exists (select 1 from TCOMPOSITION k where k.MECHANISM_ID = :Id1 plan (k index (PK_TCOMPOSITION)))) then
+        for select c.CONSTITUENT_ID, m.CLASS, m.NAME, c.QUANTITY
+            from TCOMPOSITION c
+            join TMECHANISM m on m.ID = c.CONSTITUENT_ID
+            where c.MECHANISM_ID = :Id1
+            order by c.MECHANISM_ID, c.CONSTITUENT_ID
+            into :Id2, :CLASS, :NAME, :Own
+        do
+        if (ToParts = 0 or trim(CLASS) is distinct from 'Ìàòåðèàë') then
+        begin
+          ID = Id2;
+          PARENT_ID = Id1;
+          if (Relative = 1) then
+            QUANTITY = Own;
+          else
+          begin
+            Q2 = Q1 * Own;
+            if (Q2 not between -2147483648 and 2147483647) then
+              select count(*) from GetStructure_Paths(:Root, :ToParts) into :Paths;
+            QUANTITY = Q2;
+          end
+          suspend;
+          if ((ToParts = 0 or trim(CLASS) is distinct from 'Äåòàëü')
+              and exists (select 1 from TCOMPOSITION k where k.MECHANISM_ID = :Id2 plan (k index (PK_TCOMPOSITION)))) then
+            for select c.CONSTITUENT_ID, m.CLASS, m.NAME, c.QUANTITY
+                from TCOMPOSITION c
+                join TMECHANISM m on m.ID = c.CONSTITUENT_ID
+                where c.MECHANISM_ID = :Id2
+                order by c.MECHANISM_ID, c.CONSTITUENT_ID
+                into :Id3, :CLASS, :NAME, :Own
+            do
+            if (ToParts = 0 or trim(CLASS) is distinct from 'Ìàòåðèàë') then
+            begin
+              ID = Id3;
+              PARENT_ID = Id2;
+              if (Relative = 1) then
+                QUANTITY = Own;
+              else
+              begin
+                Q3 = Q2 * Own;
+                if (Q3 not between -2147483648 and 2147483647) then
+                  select count(*) from GetStructure_Paths(:Root, :ToParts) into :Paths;
+                QUANTITY = Q3;
+              end
+              suspend;
+              if ((ToParts = 0 or trim(CLASS) is distinct from 'Äåòàëü')
+                  and exists (select 1 from TCOMPOSITION k where k.MECHANISM_ID = :Id3 plan (k index (PK_TCOMPOSITION)))) then
+                for select c.CONSTITUENT_ID, m.CLASS, m.NAME, c.QUANTITY
+                    from TCOMPOSITION c
+                    join TMECHANISM m on m.ID = c.CONSTITUENT_ID
+                    where c.MECHANISM_ID = :Id3
+                    order by c.MECHANISM_ID, c.CONSTITUENT_ID
+                    into :Id4, :CLASS, :NAME, :Own
+                do
+                if (ToParts = 0 or trim(CLASS) is distinct from 'Ìàòåðèàë') then
+                begin
+                  ID = Id4;
+                  PARENT_ID = Id3;
+                  if (Relative = 1) then
+                    QUANTITY = Own;
+                  else
+                  begin
+                    Q4 = Q3 * Own;
+                    if (Q4 not between -2147483648 and 2147483647) then
+                      select count(*) from GetStructure_Paths(:Root, :ToParts) into :Paths;
+                    QUANTITY = Q4;
+                  end
+                  suspend;
+                  if ((ToParts = 0 or trim(CLASS) is distinct from 'Äåòàëü')
+                      and exists (select 1 from TCOMPOSITION k where k.MECHANISM_ID = :Id4 plan (k index (PK_TCOMPOSITION)))) then
+                    for select c.CONSTITUENT_ID, m.CLASS, m.NAME, c.QUANTITY
+                        from TCOMPOSITION c
+                        join TMECHANISM m on m.ID = c.CONSTITUENT_ID
+                        where c.MECHANISM_ID = :Id4
+                        order by c.MECHANISM_ID, c.CONSTITUENT_ID
+                        into :Id5, :CLASS, :NAME, :Own
+                    do
+                    if (ToParts = 0 or trim(CLASS) is distinct from 'Ìàòåðèàë') then
+                    begin
+                      ID = Id5;
+                      PARENT_ID = Id4;
+                      if (Relative = 1) then
+                        QUANTITY = Own;
+                      else
+                      begin
+                        Q5 = Q4 * Own;
+                        if (Q5 not between -2147483648 and 2147483647) then
+                          select count(*) from GetStructure_Paths(:Root, :ToParts) into :Paths;
+                        QUANTITY = Q5;
+                      end
+                      suspend;
+                      if ((ToParts = 0 or trim(CLASS) is distinct from 'Äåòàëü')
+                          and exists (select 1 from TCOMPOSITION k where k.MECHANISM_ID = :Id5 plan (k index (PK_TCOMPOSITION)))) then
+                        for select c.CONSTITUENT_ID, m.CLASS, m.NAME, c.QUANTITY
+                            from TCOMPOSITION c
+                            join TMECHANISM m on m.ID = c.CONSTITUENT_ID
+                            where c.MECHANISM_ID = :Id5
+                            order by c.MECHANISM_ID, c.CONSTITUENT_ID
+                            into :Id6, :CLASS, :NAME, :Own
+                        do
+                        if (ToParts = 0 or trim(CLASS) is distinct from 'Ìàòåðèàë') then
+                        begin
+                          ID = Id6;
+                          PARENT_ID = Id5;
+                          if (Relative = 1) then
+                            QUANTITY = Own;
+                          else
+                          begin
+                            Q6 = Q5 * Own;
+                            if (Q6 not between -2147483648 and 2147483647) then
+                              select count(*) from GetStructure_Paths(:Root, :ToParts) into :Paths;
+                            QUANTITY = Q6;
+                          end
+                          suspend;
+                          if ((ToParts = 0 or trim(CLASS) is distinct from 'Äåòàëü')
+                              and exists (select 1 from TCOMPOSITION k where k.MECHANISM_ID = :Id6 plan (k index (PK_TCOMPOSITION)))) then
+                            for select ID, CLASS, NAME, QUANTITY, PARENT_ID
+                                from GetStructure_AsFull_MTA(:Id6, iif(:Relative = 1, 1, :QUANTITY), :IsFollowMultiply,
+                                                             :IsTillMaterials, 6, :Root)
+                                into :ID, :CLASS, :NAME, :QUANTITY, :PARENT_ID
+                            do
+                              suspend;
+                        end
+                    end
+                end
+            end
+        end
+    end
+
+    exit;
+  end
+  /* The recursive query ends at the next multiple of 1,000 levels. */
+  Last_Level = (Depth / 1000 + 1) * 1000;
   for with recursive Tree (ID, CLASS, NAME, OWN, TOTAL, PARENT_ID, BELOW, LEVEL_NO) as (
         select c.CONSTITUENT_ID, m.CLASS, m.NAME, c.QUANTITY,
-               cast(coalesce(:Multiply, 1) as bigint) * c.QUANTITY, c.MECHANISM_ID, iif(:ToParts = 0 or trim(m.CLASS) not in ('Äåòàëü', 'Ìàòåðèàë'), c.CONSTITUENT_ID, null), :Depth + 1
+               cast(:Multiply as bigint) * c.QUANTITY, c.MECHANISM_ID, iif(:ToParts = 0 or trim(m.CLASS) not in ('Äåòàëü', 'Ìàòåðèàë'), c.CONSTITUENT_ID, null), :Depth + 1
         from (select MECHANISM_ID, CONSTITUENT_ID, QUANTITY from TCOMPOSITION
               order by MECHANISM_ID, CONSTITUENT_ID) c
         join TMECHANISM m on m.ID = c.CONSTITUENT_ID
@@ -236,7 +418,7 @@ begin
         join (select MECHANISM_ID, CONSTITUENT_ID, QUANTITY from TCOMPOSITION
               order by MECHANISM_ID, CONSTITUENT_ID) c on c.MECHANISM_ID = t.BELOW
         join TMECHANISM m on m.ID = c.CONSTITUENT_ID
-        where t.LEVEL_NO < :Depth + 1000)
+        where t.LEVEL_NO < :Last_Level)
       select ID, CLASS, NAME, OWN, TOTAL, PARENT_ID, BELOW, LEVEL_NO from Tree
       into :ID, :CLASS, :NAME, :Own, :Total, :PARENT_ID, :Below, :Level_No
   do
@@ -246,13 +428,12 @@ begin
       QUANTITY = Own;
     else
     begin
-      /* A cycle raises its own exception rather than the overflow it leads to. */
       if (Total not between -2147483648 and 2147483647) then
         select count(*) from GetStructure_Paths(:Root, :ToParts) into :Paths;
       QUANTITY = Total;
     end
     suspend;
-    if (Level_No = Depth + 1000
+    if (Level_No = Last_Level
         and exists (select 1 from TCOMPOSITION k where k.MECHANISM_ID = :Below)) then
     begin
       if (Level_No >= 2000) then
