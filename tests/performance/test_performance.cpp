@@ -122,7 +122,7 @@ end)"_s));
         QTest::addColumn<int>("depth");
         QTest::addColumn<bool>("absolute");
         QTest::addColumn<bool>("tillMaterials");
-        for (int depth : {1, 2, 3, 4, 5, 999, 1000, 1001, 1500, 2000}) {
+        for (int depth : {1, 2, 3, 4, 5, 6, 7, 8, 999, 1000, 1001, 1500, 2000}) {
             QTest::addRow("%d levels, absolute", depth) << depth << true << true;
             QTest::addRow("%d levels, relative", depth) << depth << false << true;
             QTest::addRow("%d levels, down to parts", depth) << depth << true << false;
