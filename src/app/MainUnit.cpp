@@ -87,7 +87,7 @@ TMainForm::TMainForm(QWidget* parent)
     setFixedSize(clientWidth, clientHeight);
 
     ToolbarOnIL = pictures::toolbarOn();
-    ToolbarOffIL = pictures::toolbarOff();
+    ToolbarOffIL = pictures::disabledLooks(ToolbarOnIL);
     InfoIL = pictures::infoMenu();
 
     MainTB = new QToolBar(this);
@@ -118,7 +118,7 @@ TMainForm::TMainForm(QWidget* parent)
     InfoPM->setObjectName(u"InfoPM"_s);
     InfoPM->setAccessibleName(u"Инфо"_s);
     TipMI = InfoPM->addAction(
-        pictures::sharpIcon([](qreal ratio) { return pictures::infoMenu(ratio).at(0); }), u"Совет дня..."_s);
+        pictures::sharpIcon([](qreal ratio) { return pictures::infoMenuPicture(0, ratio); }), u"Совет дня..."_s);
     TipMI->setObjectName(u"TipMI"_s);
     // The key works in the whole window; the menu shows it.
     TipMI->setShortcut(QKeySequence(Qt::Key_F11));
@@ -127,7 +127,7 @@ TMainForm::TMainForm(QWidget* parent)
     N1 = InfoPM->addSeparator();
     N1->setObjectName(u"N1"_s);
     AboutMI =
-        InfoPM->addAction(pictures::sharpIcon([](qreal ratio) { return pictures::infoMenu(ratio).at(1); }),
+        InfoPM->addAction(pictures::sharpIcon([](qreal ratio) { return pictures::infoMenuPicture(1, ratio); }),
                           u"О программе..."_s);
     AboutMI->setObjectName(u"AboutMI"_s);
     // Shown in the menu; in the window F1 is the key preview's, whatever the shift state.
@@ -249,8 +249,7 @@ QToolButton* TMainForm::addToolButton(const QString& caption, int picture)
     button->setText(caption);
     // ToolbarOnIL and ToolbarOffIL, drawn again for screens of double density.
     button->setIcon(
-        pictures::twoLookIcon([picture](qreal ratio) { return pictures::toolbarOn(ratio).at(picture); },
-                              [picture](qreal ratio) { return pictures::toolbarOff(ratio).at(picture); }));
+        pictures::twoLookIcon([picture](qreal ratio) { return pictures::toolbarPicture(picture, ratio); }));
     button->setIconSize(QSize(32, 32));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);

@@ -1,5 +1,6 @@
 #include "core/Pictures.h"
 
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,6 +18,65 @@ QImage canvas(int size, qreal ratio)
     image.fill(Qt::transparent);
     return image;
 }
+
+// An icon made at its first use: its pictures are drawn when a window first
+// paints it or asks for one of its pixmaps, not when the window is built.
+// Until then it answers only that it is not null, so that a button lays
+// itself out as for any icon.
+class DeferredIconEngine final : public QIconEngine
+{
+public:
+    explicit DeferredIconEngine(std::function<QIcon()> make)
+        : m_state(std::make_shared<State>(State{std::move(make), {}}))
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, 1.0, mode, state);
+    }
+    // The size comes in device pixels, as QIcon asks for a pixmap of a ratio above 1.
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return icon().pixmap((QSizeF(size) / scale).toSize(), scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("tarvela-deferred"); }
+    // Copies share the icon, made once for all of them.
+    QIconEngine* clone() const override { return new DeferredIconEngine(m_state); }
+
+private:
+    struct State
+    {
+        std::function<QIcon()> make;
+        QIcon icon;
+    };
+
+    explicit DeferredIconEngine(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+
+    const QIcon& icon()
+    {
+        if (m_state->make) {
+            m_state->icon = m_state->make();
+            m_state->make = nullptr;
+        }
+        return m_state->icon;
+    }
+
+    std::shared_ptr<State> m_state;
+};
 
 } // namespace
 
@@ -140,22 +200,36 @@ QPixmap tipPicture(qreal ratio)
 
 } // namespace
 
+QPixmap toolbarPicture(int index, qreal ratio)
+{
+    switch (index) {
+    case 0:
+        return loginPicture(32, ratio);
+    case 1:
+        return statisticsPicture(ratio);
+    default:
+        return infoPicture(32, ratio);
+    }
+}
+
 QList<QPixmap> toolbarOn(qreal ratio)
 {
-    return {loginPicture(32, ratio), statisticsPicture(ratio), infoPicture(32, ratio)};
+    return {toolbarPicture(0, ratio), toolbarPicture(1, ratio), toolbarPicture(2, ratio)};
 }
 
 QList<QPixmap> toolbarOff(qreal ratio)
 {
-    QList<QPixmap> off;
-    for (const QPixmap& picture : toolbarOn(ratio))
-        off.append(disabledLook(picture));
-    return off;
+    return disabledLooks(toolbarOn(ratio));
+}
+
+QPixmap infoMenuPicture(int index, qreal ratio)
+{
+    return index == 0 ? tipPicture(ratio) : infoPicture(16, ratio);
 }
 
 QList<QPixmap> infoMenu(qreal ratio)
 {
-    return {tipPicture(ratio), infoPicture(16, ratio)};
+    return {infoMenuPicture(0, ratio), infoMenuPicture(1, ratio)};
 }
 
 QPixmap disabledLook(const QPixmap& picture)
@@ -173,25 +247,36 @@ QPixmap disabledLook(const QPixmap& picture)
     return QPixmap::fromImage(image);
 }
 
-QIcon sharpIcon(const std::function<QPixmap(qreal ratio)>& draw)
+QList<QPixmap> disabledLooks(const QList<QPixmap>& pictures)
 {
-    QIcon icon;
-    for (qreal ratio : iconRatios)
-        icon.addPixmap(draw(ratio));
-    return icon;
+    QList<QPixmap> off;
+    for (const QPixmap& picture : pictures)
+        off.append(disabledLook(picture));
+    return off;
 }
 
-QIcon twoLookIcon(const std::function<QPixmap(qreal ratio)>& on,
-                  const std::function<QPixmap(qreal ratio)>& off)
+QIcon sharpIcon(const std::function<QPixmap(qreal ratio)>& draw)
 {
-    QIcon icon;
-    for (qreal ratio : iconRatios) {
-        const QPixmap enabled = on(ratio);
-        icon.addPixmap(enabled, QIcon::Normal);
-        icon.addPixmap(enabled, QIcon::Active);
-        icon.addPixmap(off(ratio), QIcon::Disabled);
-    }
-    return icon;
+    return QIcon(new DeferredIconEngine([draw] {
+        QIcon icon;
+        for (qreal ratio : iconRatios)
+            icon.addPixmap(draw(ratio));
+        return icon;
+    }));
+}
+
+QIcon twoLookIcon(const std::function<QPixmap(qreal ratio)>& on)
+{
+    return QIcon(new DeferredIconEngine([on] {
+        QIcon icon;
+        for (qreal ratio : iconRatios) {
+            const QPixmap enabled = on(ratio);
+            icon.addPixmap(enabled, QIcon::Normal);
+            icon.addPixmap(enabled, QIcon::Active);
+            icon.addPixmap(disabledLook(enabled), QIcon::Disabled);
+        }
+        return icon;
+    }));
 }
 
 } // namespace tarvela::pictures

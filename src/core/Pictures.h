@@ -20,18 +20,26 @@ inline constexpr qreal iconRatios[] = {1.0, 2.0};
 QPixmap loginPicture(int size = 32, qreal ratio = 1.0);
 
 // Toolbar pictures, 32 x 32, in button order: 0 login, 1 statistics, 2 information.
+QPixmap toolbarPicture(int index, qreal ratio = 1.0);
 QList<QPixmap> toolbarOn(qreal ratio = 1.0);
 // The same pictures in their disabled look.
 QList<QPixmap> toolbarOff(qreal ratio = 1.0);
 // Information menu pictures, 16 x 16: 0 tip of the day, 1 about.
+QPixmap infoMenuPicture(int index, qreal ratio = 1.0);
 QList<QPixmap> infoMenu(qreal ratio = 1.0);
 
 // The disabled look of a picture: grey and faded, its shape kept.
 QPixmap disabledLook(const QPixmap& picture);
+QList<QPixmap> disabledLooks(const QList<QPixmap>& pictures);
+
+// The icons below draw their pictures when they are first painted or asked
+// for a pixmap, not when they are made: a window builds at once and draws
+// only what it shows.
+
 // An icon of a picture drawn at each of iconRatios.
 QIcon sharpIcon(const std::function<QPixmap(qreal ratio)>& draw);
-// An icon with an explicit enabled and disabled look, each drawn at each of iconRatios.
-QIcon twoLookIcon(const std::function<QPixmap(qreal ratio)>& on,
-                  const std::function<QPixmap(qreal ratio)>& off);
+// An icon of a picture drawn at each of iconRatios with an explicit disabled
+// look: the disabledLook of the picture of the same ratio.
+QIcon twoLookIcon(const std::function<QPixmap(qreal ratio)>& on);
 
 } // namespace tarvela::pictures
