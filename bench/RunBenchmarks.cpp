@@ -792,6 +792,17 @@ void figureStartup(const Options& o)
                       formatTime(startup), QStringLiteral("minimal Qt Widgets window"), formatTime(baseline), ratio,
                       QStringLiteral("<= 1.5")});
     g_verdicts.push_back({QStringLiteral("startup"), ratio, 1.5, false, 60});
+    // What of the difference any text costs: the same minimal window with one line of text.
+    auto minimalRun = [&](const QStringList& arguments) {
+        return checked(runProcess(minimal, arguments, folder, QStringLiteral("/dev/null"), g_environment, g_childLog),
+                       minimal)
+            .seconds;
+    };
+    const auto [withText, bare] = timePair(
+        3 * o.runs, [&] { return minimalRun({QStringLiteral("--text")}); }, [&] { return minimalRun({}); });
+    addRow(61, {QStringLiteral("  (no target) the minimal window with one line of text"),
+                QStringLiteral("whole process"), formatTime(withText),
+                QStringLiteral("minimal Qt Widgets window"), formatTime(bare), withText / bare, QString()});
 }
 
 // ---------------------------------------------------------------- report

@@ -118,7 +118,8 @@ TMainForm::TMainForm(QWidget* parent)
     InfoPM->setObjectName(u"InfoPM"_s);
     InfoPM->setAccessibleName(u"Инфо"_s);
     TipMI = InfoPM->addAction(
-        pictures::sharpIcon([](qreal ratio) { return pictures::infoMenuPicture(0, ratio); }), u"Совет дня..."_s);
+        pictures::sharpIcon([](qreal ratio) { return pictures::infoMenuPicture(0, ratio); }),
+        u"Совет дня..."_s);
     TipMI->setObjectName(u"TipMI"_s);
     // The key works in the whole window; the menu shows it.
     TipMI->setShortcut(QKeySequence(Qt::Key_F11));
@@ -126,9 +127,9 @@ TMainForm::TMainForm(QWidget* parent)
     addAction(TipMI);
     N1 = InfoPM->addSeparator();
     N1->setObjectName(u"N1"_s);
-    AboutMI =
-        InfoPM->addAction(pictures::sharpIcon([](qreal ratio) { return pictures::infoMenuPicture(1, ratio); }),
-                          u"О программе..."_s);
+    AboutMI = InfoPM->addAction(
+        pictures::sharpIcon([](qreal ratio) { return pictures::infoMenuPicture(1, ratio); }),
+        u"О программе..."_s);
     AboutMI->setObjectName(u"AboutMI"_s);
     // Shown in the menu; in the window F1 is the key preview's, whatever the shift state.
     AboutMI->setShortcut(QKeySequence(Qt::Key_F1));
