@@ -50,6 +50,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace tarvela;
 using namespace tarvela::bench;
@@ -292,7 +293,8 @@ void figureWiredFilter(const Options& o)
     } positions[] = {{"row 10", 10}, {"10 %", total / 10}, {"50 %", total / 2}, {"the end", last}};
     double worst = 0;
     int order = 120;
-    double memoryRise = -1, rowBytes = 0; // KiB, over the last change from the end
+    std::optional<double> memoryRise; // KiB, over the last change from the end (below 0: memory fell)
+    double rowBytes = 0;
     for (const auto& p : positions) {
         std::vector<double> changes, loops;
         qint64 rowsRead = 0;
@@ -340,10 +342,11 @@ void figureWiredFilter(const Options& o)
     g_verdicts.push_back({QStringLiteral("wired-filter-change-vs-fetch-loop"), worst, 1.5, false, 120});
     // The change from the end drops the rows of the whole list and reads half
     // of them again: the peak may rise by what it keeps, no more.
-    if (memoryRise >= 0) {
-        const double ratio = qMax(0.0, memoryRise) / rowBytes;
+    if (memoryRise) {
+        const double rise = qMax(0.0, *memoryRise);
+        const double ratio = rise / rowBytes;
         addRow(order, {QStringLiteral("12 Peak memory rise during the change from the end"), QString(),
-                       QString::asprintf("%.1f MiB", memoryRise / 1024), QStringLiteral("the rows it keeps"),
+                       QString::asprintf("%.1f MiB", rise / 1024), QStringLiteral("the rows it keeps"),
                        QString::asprintf("%.1f MiB", rowBytes / 1024), ratio, QStringLiteral("<= 1")});
         g_verdicts.push_back(
             {QStringLiteral("wired-filter-change-memory-vs-rows-kept"), ratio, 1.0, false, 121});
