@@ -606,7 +606,7 @@ void figureUsage(const Options& o)
         QStringLiteral("figure 8: compare of two %1-node devices against fetching both full compositions")
             .arg(formatCount(nodes)));
     TCompareForm& c = *s.compare;
-    c.setMechanisms({first, QString(), QString(), 1}, {second, QString(), QString(), 1});
+    c.setMechanisms({.ID = first, .Quantity = 1}, {.ID = second, .Quantity = 1});
     const QByteArray full = "select * from GetStructure_AsFull_TG(?, ?)";
     BareLoop firstLoop(db, *s.dm->TarvelaTr, full, {QVariant(qint64(first)), QVariant(QStringLiteral("T"))});
     BareLoop secondLoop(db, *s.dm->TarvelaTr, full,

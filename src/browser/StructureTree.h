@@ -8,13 +8,14 @@
 
 namespace tarvela {
 
-// The record of one tree node.
+// The record of one tree node. The two numbers come first so that they share
+// one 8-byte slot: a tree holds one record per node.
 struct TData
 {
     qint32 ID = 0;
+    qint32 Quantity = 0;
     QString Class; // trimmed
     QString Name;  // trimmed
-    qint32 Quantity = 0;
 };
 
 // Which fields make a node's caption: the marks of the "Показывать" items.

@@ -232,7 +232,10 @@ void StructureTreePage::RebuildStructureTree()
     q.open();
     q.first();
 
-    const TData root{id, m_dm.MechanismTClass->asString().trimmed(), m_dm.MechanismTName->asString().trimmed(), 1};
+    const TData root{.ID = id,
+                     .Quantity = 1,
+                     .Class = m_dm.MechanismTClass->asString().trimmed(),
+                     .Name = m_dm.MechanismTName->asString().trimmed()};
     StructureTV->setEnabled(true);
     StructureTree tree;
     const int rootNode = tree.addNode(-1, root);

@@ -100,8 +100,10 @@ std::optional<TData> CatalogueEditing::selectedMechanism() const
     if (!mechanisms.isActive() || !mechanisms.hasCurrentRow() || m_dm.MechanismTID->isNull() ||
         mechanisms.state() == DatasetState::Insert)
         return std::nullopt;
-    return TData{m_dm.MechanismTID->asInteger(), m_dm.MechanismTClass->asString().trimmed(),
-                 m_dm.MechanismTName->asString().trimmed(), 1};
+    return TData{.ID = m_dm.MechanismTID->asInteger(),
+                 .Quantity = 1,
+                 .Class = m_dm.MechanismTClass->asString().trimmed(),
+                 .Name = m_dm.MechanismTName->asString().trimmed()};
 }
 
 std::optional<CatalogueEditing::Row> CatalogueEditing::tableRow() const
@@ -112,8 +114,10 @@ std::optional<CatalogueEditing::Row> CatalogueEditing::tableRow() const
         m_dm.StructureQID->isNull())
         return std::nullopt;
     return Row{*whole,
-               {m_dm.StructureQID->asInteger(), m_dm.StructureQClass->asString().trimmed(),
-                m_dm.StructureQName->asString().trimmed(), m_dm.StructureQQuantity->asInteger()}};
+               {.ID = m_dm.StructureQID->asInteger(),
+                .Quantity = m_dm.StructureQQuantity->asInteger(),
+                .Class = m_dm.StructureQClass->asString().trimmed(),
+                .Name = m_dm.StructureQName->asString().trimmed()}};
 }
 
 QModelIndex CatalogueEditing::treeCurrent() const

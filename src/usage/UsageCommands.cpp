@@ -84,7 +84,7 @@ std::optional<TData> UsageCommands::chooseSecond(QWidget* over)
     const std::optional<MechanismMatch> chosen = picker.chosen();
     if (!chosen)
         return std::nullopt;
-    return TData{chosen->id, chosen->className, chosen->name, 1};
+    return TData{.ID = chosen->id, .Quantity = 1, .Class = chosen->className, .Name = chosen->name};
 }
 
 void UsageCommands::compare(const TData& first, const TData& second)

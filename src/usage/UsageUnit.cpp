@@ -27,8 +27,10 @@ std::optional<TData> currentMechanism(const TMainDM& dm)
     const Table& mechanisms = *dm.MechanismT;
     if (!mechanisms.isActive() || !mechanisms.hasCurrentRow() || dm.MechanismTID->isNull())
         return std::nullopt;
-    return TData{dm.MechanismTID->asInteger(), dm.MechanismTClass->asString().trimmed(),
-                 dm.MechanismTName->asString().trimmed(), 1};
+    return TData{.ID = dm.MechanismTID->asInteger(),
+                 .Quantity = 1,
+                 .Class = dm.MechanismTClass->asString().trimmed(),
+                 .Name = dm.MechanismTName->asString().trimmed()};
 }
 
 QString mechanismCaption(const TData& mechanism)

@@ -663,7 +663,8 @@ void TestAccessibility::colouredCellsReadableOnADarkPalette()
     TMainForm& form = p.form;
     auto* compare = form.findChild<TCompareForm*>();
     auto* usage = form.findChild<TUsageForm*>();
-    compare->setMechanisms({101, u"Прибор"_s, u"Осциллограф"_s, 1}, {102, u"Прибор"_s, u"Генератор"_s, 1});
+    compare->setMechanisms({.ID = 101, .Quantity = 1, .Class = u"Прибор"_s, .Name = u"Осциллограф"_s},
+                           {.ID = 102, .Quantity = 1, .Class = u"Прибор"_s, .Name = u"Генератор"_s});
     compare->RefreshCompare();
     // A module: it has a composition and is used in devices.
     Table& mechanisms = *p.app.dm().MechanismT;

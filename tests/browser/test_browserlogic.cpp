@@ -32,7 +32,10 @@ public:
     TData record() const override
     {
         const Row& r = m_rows[m_next];
-        return {r.id, QStringLiteral("Деталь"), QStringLiteral("N%1").arg(r.id), r.quantity};
+        return {.ID = r.id,
+                .Quantity = r.quantity,
+                .Class = QStringLiteral("Деталь"),
+                .Name = QStringLiteral("N%1").arg(r.id)};
     }
     void next() override { ++m_next; }
     std::size_t consumed() const { return m_next; }
@@ -143,7 +146,8 @@ private Q_SLOTS:
     {
         QFETCH(CaptionFields, fields);
         QFETCH(QString, caption);
-        const TData record{12, QStringLiteral("Деталь"), QStringLiteral("Винт"), 4};
+        const TData record{
+            .ID = 12, .Quantity = 4, .Class = QStringLiteral("Деталь"), .Name = QStringLiteral("Винт")};
         QCOMPARE(FormatNodeCaption(record, fields), caption);
     }
 
@@ -181,7 +185,7 @@ private Q_SLOTS:
         QFETCH(QString, tree);
         QFETCH(int, consumed);
         StructureTree t;
-        const int rootNode = t.addNode(-1, {root, {}, {}, 1});
+        const int rootNode = t.addNode(-1, {.ID = root, .Quantity = 1});
         VectorRows source(rows);
         AddTreeChildren(t, rootNode, root, source);
         t.finish();
@@ -193,7 +197,7 @@ private Q_SLOTS:
     void childIndex()
     {
         StructureTree t;
-        const int root = t.addNode(-1, {1, {}, {}, 1});
+        const int root = t.addNode(-1, {.ID = 1, .Quantity = 1});
         VectorRows source({{2, 1}, {3, 2}, {4, 2}, {5, 1}, {6, 5}});
         AddTreeChildren(t, root, 1, source);
         t.finish();
@@ -214,7 +218,7 @@ private Q_SLOTS:
         for (int i = 1; i <= depth; ++i)
             rows.push_back({i + 1, i});
         StructureTree t;
-        const int root = t.addNode(-1, {1, {}, {}, 1});
+        const int root = t.addNode(-1, {.ID = 1, .Quantity = 1});
         VectorRows source(std::move(rows));
         QCOMPARE(AddTreeChildren(t, root, 1, source), depth);
         t.finish();

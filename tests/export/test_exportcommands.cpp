@@ -485,7 +485,8 @@ private Q_SLOTS:
         usage->UsageForm->close();
 
         TCompareForm& compare = *usage->CompareForm;
-        compare.setMechanisms({1, u"Прибор"_s, u"Стенд"_s, 1}, {10, u"Модуль"_s, u"Блок питания"_s, 1});
+        compare.setMechanisms({.ID = 1, .Quantity = 1, .Class = u"Прибор"_s, .Name = u"Стенд"_s},
+                              {.ID = 10, .Quantity = 1, .Class = u"Модуль"_s, .Name = u"Блок питания"_s});
         compare.RefreshCompare();
         const QString csv = path(u"compare.csv"_s);
         m_app->watcher().then(ModalWatcher::chooseFile(csv));

@@ -379,12 +379,12 @@ end)"_s));
     {
         // 1 (root) > 2 > {3, 4 > 5}, 6
         tarvela::StructureTree tree;
-        const int root = tree.addNode(-1, {1, u"Прибор"_s, u"П"_s, 1});
-        const int two = tree.addNode(root, {2, u"Модуль"_s, u"М"_s, 1});
-        const int three = tree.addNode(two, {3, u"Деталь"_s, u"Д"_s, 2});
-        const int four = tree.addNode(two, {4, u"Узел"_s, u"У"_s, 1});
-        const int five = tree.addNode(four, {5, u"Материал"_s, u"С"_s, 3});
-        const int six = tree.addNode(root, {6, u"Деталь"_s, u"Е"_s, 4});
+        const int root = tree.addNode(-1, {.ID = 1, .Quantity = 1, .Class = u"Прибор"_s, .Name = u"П"_s});
+        const int two = tree.addNode(root, {.ID = 2, .Quantity = 1, .Class = u"Модуль"_s, .Name = u"М"_s});
+        const int three = tree.addNode(two, {.ID = 3, .Quantity = 2, .Class = u"Деталь"_s, .Name = u"Д"_s});
+        const int four = tree.addNode(two, {.ID = 4, .Quantity = 1, .Class = u"Узел"_s, .Name = u"У"_s});
+        const int five = tree.addNode(four, {.ID = 5, .Quantity = 3, .Class = u"Материал"_s, .Name = u"С"_s});
+        const int six = tree.addNode(root, {.ID = 6, .Quantity = 4, .Class = u"Деталь"_s, .Name = u"Е"_s});
         tree.finish();
         tarvela::StructureTreeModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -406,7 +406,7 @@ end)"_s));
 
         // A new build takes the marks of its own nodes.
         tarvela::StructureTree single;
-        single.addNode(-1, {7, u"Деталь"_s, u"Ж"_s, 1});
+        single.addNode(-1, {.ID = 7, .Quantity = 1, .Class = u"Деталь"_s, .Name = u"Ж"_s});
         single.finish();
         model.setTree(single, {false, false, true, true});
         QVERIFY(model.flags(model.index(0, 0)) & Qt::ItemNeverHasChildren);

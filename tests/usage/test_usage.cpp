@@ -104,7 +104,7 @@ QStringList treeLines(const QAbstractItemModel& m)
 
 TData record(qint32 id, const QString& cls, const QString& name, qint32 quantity)
 {
-    return {id, cls, name, quantity};
+    return {.ID = id, .Quantity = quantity, .Class = cls, .Name = name};
 }
 
 // A connection of the program's kind (one transaction) to a test database.
