@@ -22,6 +22,19 @@
 
 namespace tarvela {
 
+std::optional<TData> selectedMechanism(const TMainDM& dm)
+{
+    const Table& mechanisms = *dm.MechanismT;
+    // A new row is no mechanism yet, even with an identifier typed or proposed.
+    if (!mechanisms.isActive() || !mechanisms.hasCurrentRow() || dm.MechanismTID->isNull() ||
+        mechanisms.state() == DatasetState::Insert)
+        return std::nullopt;
+    return TData{.ID = dm.MechanismTID->asInteger(),
+                 .Quantity = 1,
+                 .Class = dm.MechanismTClass->asString().trimmed(),
+                 .Name = dm.MechanismTName->asString().trimmed()};
+}
+
 // ---------------------------------------------------------------- QueryTreeRows
 
 QueryTreeRows::QueryTreeRows(Dataset& query) : m_query(query), m_names(1024)
@@ -210,15 +223,13 @@ void StructureTreePage::RebuildStructureTree()
     Query& q = *m_dm.StructureTreeQ;
     q.close();
 
-    Table& mechanisms = *m_dm.MechanismT;
-    // A new row is no mechanism yet, even with an identifier typed or proposed.
-    if (!mechanisms.isActive() || !mechanisms.hasCurrentRow() || m_dm.MechanismTID->isNull() ||
-        mechanisms.state() == DatasetState::Insert) {
+    const std::optional<TData> root = selectedMechanism(m_dm);
+    if (!root) {
         model->clear();
         clearDetail();
         return;
     }
-    const qint32 id = m_dm.MechanismTID->asInteger();
+    const qint32 id = root->ID;
     q.param(0).setAsInteger(id);
     q.param(1).setAsInteger(1);
     if (Tree_QuantityAbsoluteMI->isChecked())
@@ -232,13 +243,9 @@ void StructureTreePage::RebuildStructureTree()
     q.open();
     q.first();
 
-    const TData root{.ID = id,
-                     .Quantity = 1,
-                     .Class = m_dm.MechanismTClass->asString().trimmed(),
-                     .Name = m_dm.MechanismTName->asString().trimmed()};
     StructureTV->setEnabled(true);
     StructureTree tree;
-    const int rootNode = tree.addNode(-1, root);
+    const int rootNode = tree.addNode(-1, *root);
     QueryTreeRows rows(q);
     auto show = [&] {
         tree.finish();
@@ -253,7 +260,7 @@ void StructureTreePage::RebuildStructureTree()
         throw;
     }
     show();
-    showDetail(root);
+    showDetail(*root);
 }
 
 void StructureTreePage::fitColumn(bool newBuild)

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -21,6 +22,10 @@ namespace tarvela {
 class Dataset;
 class StructureTreeModel;
 class TMainDM;
+
+// The current mechanism of the list, as the root of its structure (quantity
+// 1); none without a current row, and none for a new row not stored yet.
+std::optional<TData> selectedMechanism(const TMainDM& dm);
 
 // Reads the rows of the open tree query by position for the tree builder.
 class QueryTreeRows : public TreeRowSource

@@ -94,21 +94,9 @@ QWidget* CatalogueEditing::window() const
 
 // ---------------------------------------------------------------- what is selected
 
-std::optional<TData> CatalogueEditing::selectedMechanism() const
-{
-    const Table& mechanisms = *m_dm.MechanismT;
-    if (!mechanisms.isActive() || !mechanisms.hasCurrentRow() || m_dm.MechanismTID->isNull() ||
-        mechanisms.state() == DatasetState::Insert)
-        return std::nullopt;
-    return TData{.ID = m_dm.MechanismTID->asInteger(),
-                 .Quantity = 1,
-                 .Class = m_dm.MechanismTClass->asString().trimmed(),
-                 .Name = m_dm.MechanismTName->asString().trimmed()};
-}
-
 std::optional<CatalogueEditing::Row> CatalogueEditing::tableRow() const
 {
-    const std::optional<TData> whole = selectedMechanism();
+    const std::optional<TData> whole = selectedMechanism(m_dm);
     const Query& q = *m_dm.StructureQ;
     if (!whole || m_table.State.StructureType != 1 || !q.isActive() || !q.hasCurrentRow() ||
         m_dm.StructureQID->isNull())
@@ -154,7 +142,7 @@ QList<qint32> CatalogueEditing::treePath(const QModelIndex& index) const
 void CatalogueEditing::updateCommands()
 {
     const bool admin = editor.allowed();
-    const bool whole = admin && selectedMechanism().has_value();
+    const bool whole = admin && selectedMechanism(m_dm).has_value();
     const bool direct = m_table.State.StructureType == 1;
     const bool row = admin && tableRow().has_value();
     const bool treeNode = admin && treeRow().has_value();
@@ -173,7 +161,7 @@ void CatalogueEditing::updateCommands()
 
 void CatalogueEditing::Str_AddConstituentMIClick()
 {
-    const std::optional<TData> whole = selectedMechanism();
+    const std::optional<TData> whole = selectedMechanism(m_dm);
     if (!whole || m_table.State.StructureType != 1)
         return;
     Selection selection = currentSelection();
@@ -207,7 +195,7 @@ void CatalogueEditing::Str_RemoveConstituentMIClick()
 void CatalogueEditing::Tree_AddConstituentMIClick()
 {
     const std::optional<TData> whole = treeWhole();
-    if (!whole || !selectedMechanism())
+    if (!whole || !selectedMechanism(m_dm))
         return;
     Selection selection = currentSelection();
     if (selection.treePath.isEmpty())
@@ -387,7 +375,7 @@ void CatalogueEditing::selectTreeNode(const QList<qint32>& path)
 
 QString CatalogueEditing::deleteQuestion() const
 {
-    const std::optional<TData> mechanism = selectedMechanism();
+    const std::optional<TData> mechanism = selectedMechanism(m_dm);
     if (!mechanism)
         return deleteMechanismQuestion({}, {});
     WaitCursor wait;

@@ -84,7 +84,6 @@ private:
                                 const std::array<void (CatalogueEditing::*)(), 3>& handlers);
     QWidget* window() const;
 
-    std::optional<TData> selectedMechanism() const;
     std::optional<Row> tableRow() const;
     QModelIndex treeCurrent() const;
     std::optional<TData> treeWhole() const;
