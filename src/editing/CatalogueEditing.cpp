@@ -25,7 +25,7 @@ namespace tarvela {
 
 CatalogueEditing::CatalogueEditing(TMainDM& dm, MechanismList& list, StructureTable& table,
                                    StructureTreePage& tree, QObject* parent)
-    : QObject(parent), editor(dm), m_dm(dm), m_list(list), m_table(table), m_tree(tree)
+    : QObject(parent), editor(dm), m_dm(dm), m_table(table), m_tree(tree)
 {
     setObjectName(u"CatalogueEditing"_s);
     const QList<QAction*> tableItems = addCommands(m_table.StrPM, m_table.StructureDBG,
@@ -59,8 +59,8 @@ CatalogueEditing::CatalogueEditing(TMainDM& dm, MechanismList& list, StructureTa
     connect(m_table.StrPM, &QMenu::aboutToShow, this, &CatalogueEditing::updateCommands);
     connect(m_tree.TreePM, &QMenu::aboutToShow, this, &CatalogueEditing::updateCommands);
 
-    m_list.MechanismDBG->setDeleteQuestion([this] { return deleteQuestion(); });
-    installNewMechanismRow(m_dm, m_list, editor);
+    list.MechanismDBG->setDeleteQuestion([this] { return deleteQuestion(); });
+    installNewMechanismRow(m_dm, list, editor);
     updateCommands();
 }
 

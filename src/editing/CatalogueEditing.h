@@ -101,7 +101,6 @@ private:
     void selectTreeNode(const QList<qint32>& path);
 
     TMainDM& m_dm;
-    MechanismList& m_list;
     StructureTable& m_table;
     StructureTreePage& m_tree;
 };
