@@ -13,6 +13,7 @@
 #include "data/Statement.h"
 #include "support/AppHarness.h"
 #include "support/CatalogueUser.h"
+#include "support/GridRows.h"
 #include "support/TestDatabase.h"
 #include "support/TestMain.h"
 #include "support/Typing.h"
@@ -98,14 +99,7 @@ struct Desktop
     DBGrid& grid() const { return *app.form().mechanismList->MechanismDBG; }
     Table& table() const { return *app.dm().MechanismT; }
     ModalWatcher& watcher() { return app.watcher(); }
-    int rowOf(int id)
-    {
-        table().fetchAll();
-        for (int row = 0; row < table().rowCount(); ++row)
-            if (grid().model()->data(grid().model()->index(row, 0)).toInt() == id)
-                return row;
-        return -1;
-    }
+    int rowOf(int id) const { return rowOfId(grid(), id); }
     QString nameAt(int row) const
     {
         return grid().model()->data(grid().model()->index(row, 2)).toString().trimmed();

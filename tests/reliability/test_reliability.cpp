@@ -18,6 +18,7 @@
 #include "stats/StatUnit.h"
 #include "support/AppHarness.h"
 #include "support/AtDeadline.h"
+#include "support/GridRows.h"
 #include "support/ModalWatcher.h"
 #include "support/TestDatabase.h"
 #include "support/TestMain.h"
@@ -139,20 +140,7 @@ bool closesNormally(TMainForm& form, ModalWatcher& watcher)
 
 int gridRows(DBGrid* grid)
 {
-    QAbstractItemModel* model = grid->model();
-    while (model->canFetchMore({}))
-        model->fetchMore({});
-    return model->rowCount();
-}
-
-// The row of the mechanism list that shows a mechanism; -1 when none does.
-int rowOf(DBGrid* grid, int id)
-{
-    const int rows = gridRows(grid);
-    for (int row = 0; row < rows; ++row)
-        if (grid->model()->data(grid->model()->index(row, 0)).toInt() == id)
-            return row;
-    return -1;
+    return fetchedRows(*grid);
 }
 
 // Whether the structure table and the tree show the current mechanism: the
@@ -540,7 +528,7 @@ private Q_SLOTS:
         // mechanism shows it in the table and the tree, without a box.
         const qsizetype beforeMove = app.watcher().seen().size();
         DBGrid* grid = f.mechanismList->MechanismDBG;
-        grid->setCurrentIndex(grid->model()->index(rowOf(grid, 102), 0));
+        grid->setCurrentIndex(grid->model()->index(rowOfId(*grid, 102), 0));
         QCOMPARE(app.dm().MechanismTID->asInteger(), 102);
         QCOMPARE(errorBoxesSince(app.watcher(), beforeMove).size(), 0);
         QVERIFY(viewsShowCurrent(f, app.dm(), db));
@@ -593,11 +581,7 @@ private Q_SLOTS:
 
         // Choosing the mechanism in the grid rebuilds the tree, which the server refuses.
         DBGrid* grid = f.mechanismList->MechanismDBG;
-        const int rows = gridRows(grid);
-        int cycleRow = -1;
-        for (int row = 0; row < rows; ++row)
-            if (grid->model()->data(grid->model()->index(row, 0)).toInt() == 9001)
-                cycleRow = row;
+        const int cycleRow = rowOfId(*grid, 9001);
         QVERIFY(cycleRow >= 0);
         QString text = failingCommand(w, [&] { grid->setCurrentIndex(grid->model()->index(cycleRow, 0)); });
         QVERIFY2(text.contains(u"Состав механизма содержит цикл или слишком глубок"_s), qPrintable(text));
@@ -653,7 +637,7 @@ private Q_SLOTS:
         app.show();
         QCOMPARE(app.login(0, u"admin"_s), QStringList{adminWelcome});
         DBGrid* grid = f.mechanismList->MechanismDBG;
-        const int failingRow = rowOf(grid, 9101);
+        const int failingRow = rowOfId(*grid, 9101);
         QVERIFY(failingRow >= 0);
 
         for (int round = 0; round < 2; ++round) {
