@@ -30,6 +30,17 @@ QStringList rowsDatabase()
     return TestDatabase::catalogue() << QStringLiteral("tests/data/rows.sql");
 }
 
+// The mechanism grid's columns: ID, class, and the name, which can be edited.
+QList<GridColumn> mechanismColumns()
+{
+    QList<GridColumn> columns(3);
+    columns[0].fieldName = QStringLiteral("ID");
+    columns[1].fieldName = QStringLiteral("Class");
+    columns[2].fieldName = QStringLiteral("Name");
+    columns[2].readOnly = false;
+    return columns;
+}
+
 int countEvents(const QSignalSpy& spy, DataEvent event)
 {
     int n = 0;
@@ -221,12 +232,7 @@ private Q_SLOTS:
         t.open();
         QCOMPARE(t.rowCount(), 1);
         QVERIFY(!t.allFetched());
-        QList<GridColumn> columns(3);
-        columns[0].fieldName = QStringLiteral("ID");
-        columns[1].fieldName = QStringLiteral("Class");
-        columns[2].fieldName = QStringLiteral("Name");
-        columns[2].readOnly = false;
-        DatasetModel model(m_dm->MechanismDSrc.get(), columns);
+        DatasetModel model(m_dm->MechanismDSrc.get(), mechanismColumns());
         QVERIFY(model.canFetchMore({}));
         model.fetchMore({});
         QCOMPARE(model.rowCount(), 1001);
@@ -254,12 +260,7 @@ private Q_SLOTS:
         TestDatabase db(rowsDatabase());
         cleanup();
         startModule(db);
-        QList<GridColumn> columns(3);
-        columns[0].fieldName = QStringLiteral("ID");
-        columns[1].fieldName = QStringLiteral("Class");
-        columns[2].fieldName = QStringLiteral("Name");
-        columns[2].readOnly = false;
-        DatasetModel model(m_dm->MechanismDSrc.get(), columns);
+        DatasetModel model(m_dm->MechanismDSrc.get(), mechanismColumns());
         m_dm->MechanismT->open();
         QList<int> shapes;
         const auto cursorNow = [&] {
