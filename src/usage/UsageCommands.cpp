@@ -2,6 +2,7 @@
 
 #include "browser/DBGrid.h"
 #include "browser/MechanismList.h"
+#include "browser/StructureTreePage.h"
 #include "core/ErrorDisplay.h"
 #include "data/DataUnit.h"
 #include "search/MechanismPicker.h"
@@ -49,14 +50,14 @@ UsageCommands::UsageCommands(QWidget* mainWindow, MechanismList& list, Structure
 
 void UsageCommands::updateCommands()
 {
-    const bool current = m_dm && currentMechanism(*m_dm).has_value();
+    const bool current = m_dm && selectedMechanism(*m_dm).has_value();
     UsageMI->setEnabled(current);
     CompareMI->setEnabled(current);
 }
 
 void UsageCommands::UsageMIClick()
 {
-    if (!m_dm || !currentMechanism(*m_dm))
+    if (!m_dm || !selectedMechanism(*m_dm))
         return;
     UsageForm->show();
     UsageForm->raise();
@@ -66,7 +67,7 @@ void UsageCommands::UsageMIClick()
 
 void UsageCommands::CompareMIClick()
 {
-    const std::optional<TData> first = m_dm ? currentMechanism(*m_dm) : std::nullopt;
+    const std::optional<TData> first = m_dm ? selectedMechanism(*m_dm) : std::nullopt;
     if (!first)
         return;
     auto* mainWindow = static_cast<QWidget*>(parent());

@@ -22,17 +22,6 @@ using namespace Qt::StringLiterals;
 
 namespace tarvela {
 
-std::optional<TData> currentMechanism(const TMainDM& dm)
-{
-    const Table& mechanisms = *dm.MechanismT;
-    if (!mechanisms.isActive() || !mechanisms.hasCurrentRow() || dm.MechanismTID->isNull())
-        return std::nullopt;
-    return TData{.ID = dm.MechanismTID->asInteger(),
-                 .Quantity = 1,
-                 .Class = dm.MechanismTClass->asString().trimmed(),
-                 .Name = dm.MechanismTName->asString().trimmed()};
-}
-
 QString mechanismCaption(const TData& mechanism)
 {
     return FormatNodeCaption(mechanism, {true, true, true, false});
@@ -136,7 +125,7 @@ void TUsageForm::RefreshUsage()
     if (!m_dm)
         return;
     WaitCursor wait;
-    const std::optional<TData> mechanism = currentMechanism(*m_dm);
+    const std::optional<TData> mechanism = selectedMechanism(*m_dm);
     if (!mechanism) {
         clearViews(u"Механизм не выбран"_s);
         return;

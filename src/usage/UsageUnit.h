@@ -19,11 +19,6 @@ class StructureTreeModel;
 class StructureTreePage;
 class TMainDM;
 
-// The current mechanism of the list: none while the list is closed or empty,
-// or while its current row is a new one without an identifier. Class and
-// name trimmed, quantity 1.
-std::optional<TData> currentMechanism(const TMainDM& dm);
-
 // "12 - [Деталь] Винт", the mechanism as the windows name it.
 QString mechanismCaption(const TData& mechanism);
 

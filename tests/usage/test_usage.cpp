@@ -120,13 +120,13 @@ struct Session
     Transaction transaction{u"UsageTr"_s, connection};
 };
 
-// The program logged in as the user (read only) on the fixture.
+// The program logged in on the fixture: as the user (read only) unless told.
 struct Program
 {
-    explicit Program(const TestDatabase& db) : app(db)
+    explicit Program(const TestDatabase& db, int account = 1) : app(db)
     {
         app.show();
-        logins = app.login(1, u"user"_s);
+        logins = app.login(account, account == 0 ? u"admin"_s : u"user"_s);
         commands = app.form().findChild<UsageCommands*>();
         // The keys reach the main window once the boxes of the login are gone.
         app.form().activateWindow();
@@ -235,6 +235,7 @@ end)"_s));
     void usageWindowShowsServerError();
     void compareWindow();
     void commandsNeedCurrentMechanism();
+    void newRowIsNoMechanism();
 };
 
 // ---------------------------------------------------------------- procedures
@@ -718,6 +719,41 @@ void TestUsage::commandsNeedCurrentMechanism()
     QVERIFY(!u.UsageForm->isVisible());
     QVERIFY(!u.CompareForm->isVisible());
     QCOMPARE(p.app.watcher().seen().size(), before);
+}
+
+// A row the administrator has started is not in the catalogue yet, whatever
+// identifier it has: the window and the commands see no mechanism, as the
+// structure tree does.
+void TestUsage::newRowIsNoMechanism()
+{
+    Program p(*m_db, 0);
+    UsageCommands& u = *p.commands;
+    QVERIFY(p.select(30));
+    DBGrid* grid = p.app.form().mechanismList->MechanismDBG;
+    QTest::keyClick(grid, Qt::Key_U, Qt::ControlModifier);
+    TUsageForm& w = *u.UsageForm;
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.MechanismL->text(), u"Механизм: 30 - [Деталь] Винт"_s);
+
+    grid->activateWindow();
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Insert);
+    settle();
+    QCOMPARE(p.app.dm().MechanismT->state(), DatasetState::Insert);
+    QVERIFY(!p.app.dm().MechanismTID->isNull()); // the next free ID, proposed
+    QCOMPARE(w.MechanismL->text(), u"Механизм не выбран"_s);
+    QCOMPARE(w.UsageTV->model()->rowCount(), 0);
+    QVERIFY(!w.shownMechanism());
+    QVERIFY(!u.UsageMI->isEnabled());
+    QVERIFY(!u.CompareMI->isEnabled());
+
+    // The row dropped, the row before it is the mechanism again.
+    QTest::keyClick(grid, Qt::Key_Escape);
+    settle();
+    QCOMPARE(p.app.dm().MechanismT->state(), DatasetState::Browse);
+    QCOMPARE(w.shownMechanism().value_or(TData{}).ID, p.app.dm().MechanismTID->asInteger());
+    QVERIFY(u.UsageMI->isEnabled());
+    QCOMPARE(p.app.watcher().unexpected(), 0);
 }
 
 TARVELA_DB_TEST_MAIN(TestUsage)
