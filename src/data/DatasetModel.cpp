@@ -23,6 +23,9 @@ QString trimmedRight(const QString& text)
 DatasetModel::DatasetModel(DataSource* source, QList<GridColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), m_source(source), m_columns(std::move(columns))
 {
+    // A column of its own colour keeps its text readable whatever the palette's text colour.
+    for (const GridColumn& column : std::as_const(m_columns))
+        m_foregrounds.append(column.background.isValid() ? QVariant(textOn(column.background)) : QVariant());
     const auto reattach = [this] {
         beginResetModel();
         attach();
@@ -154,8 +157,7 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
     case Qt::BackgroundRole:
         return column.background.isValid() ? QVariant(column.background) : QVariant();
     case Qt::ForegroundRole:
-        // A column of its own colour keeps its text readable whatever the palette's text colour.
-        return column.background.isValid() ? QVariant(textOn(column.background)) : QVariant();
+        return m_foregrounds[index.column()];
     case Qt::TextAlignmentRole:
         return QVariant(int(column.alignment));
     default:

@@ -71,6 +71,9 @@ private:
 
     QPointer<DataSource> m_source;
     QList<GridColumn> m_columns;
+    // By column: the text colour on a column of its own colour, worked out once
+    // rather than for each cell at each paint.
+    QList<QVariant> m_foregrounds;
     bool m_editingAllowed = true;
     int m_indicatorRow = -1;
     int m_changingRows = 0;
