@@ -132,21 +132,22 @@ Firebird::IResultSet* Table::openCursor()
     return cursor;
 }
 
-std::unique_ptr<Statement> Table::tryPrepare(const QByteArray& sql, RowChange right, QString* refusal)
+std::unique_ptr<Statement> Table::tryPrepare(const QByteArray& sql, std::optional<RowChange> change)
 {
     try {
         return std::make_unique<Statement>(connection(), connection().defaultTransaction().handle(), sql);
     } catch (const DatabaseError& e) {
         // A statement that the server refuses leaves only that kind of change impossible.
-        if (refusal && e.hasCode(isc_no_priv)) {
+        if (change && e.hasCode(isc_no_priv)) {
             static const char16_t* const texts[] = {u"Изменение не разрешено", u"Добавление не разрешено",
                                                     u"Удаление не разрешено"};
             static const char* const rights[] = {"UPDATE", "INSERT", "DELETE"};
             const QString user = connection().userName().toUpper();
-            *refusal = QStringLiteral("%1: у пользователя базы данных %2нет права %3 на таблицу %4")
-                           .arg(QString::fromUtf16(texts[int(right)]),
-                                user.isEmpty() ? QString() : u'«' + user + QStringLiteral("» "),
-                                QLatin1StringView(rights[int(right)]), m_tableName);
+            m_missingRight[int(*change)] =
+                QStringLiteral("%1: у пользователя базы данных %2нет права %3 на таблицу %4")
+                    .arg(QString::fromUtf16(texts[int(*change)]),
+                         user.isEmpty() ? QString() : u'«' + user + QStringLiteral("» "),
+                         QLatin1StringView(rights[int(*change)]), m_tableName);
         }
         return nullptr;
     }
@@ -190,21 +191,18 @@ void Table::prepareModifications()
     const QByteArray columns = joined(all, ", ");
 
     m_update = tryPrepare("update " + table + " set " + joined(assignments, ", ") + " where RDB$DB_KEY = ?",
-                          RowChange::Update, &m_missingRight[int(RowChange::Update)]);
+                          RowChange::Update);
     m_insert = tryPrepare("insert into " + table + " (" + joined(names, ", ") + ") values (" +
                               joined(marks, ", ") + ")",
-                          RowChange::Insert, &m_missingRight[int(RowChange::Insert)]);
-    m_delete = tryPrepare("delete from " + table + " where RDB$DB_KEY = ?", RowChange::Delete,
-                          &m_missingRight[int(RowChange::Delete)]);
-    m_rereadByKey = tryPrepare("select " + columns + ", RDB$DB_KEY from " + table + " where RDB$DB_KEY = ?",
-                               RowChange::Update, nullptr);
+                          RowChange::Insert);
+    m_delete = tryPrepare("delete from " + table + " where RDB$DB_KEY = ?", RowChange::Delete);
+    m_rereadByKey = tryPrepare("select " + columns + ", RDB$DB_KEY from " + table + " where RDB$DB_KEY = ?");
     if (!m_keyColumns.empty()) {
         QList<QByteArray> keyTerms;
         for (int i : m_keyColumns)
             keyTerms.append(quoted(out.column(i).name) + " = ?");
         m_rereadByPrimaryKey = tryPrepare("select " + columns + ", RDB$DB_KEY from " + table + " where " +
-                                              joined(keyTerms, " and "),
-                                          RowChange::Update, nullptr);
+                                          joined(keyTerms, " and "));
     }
     setCanModify(m_update || m_insert || m_delete);
 }

@@ -3,6 +3,7 @@
 #include "data/Dataset.h"
 
 #include <memory>
+#include <optional>
 
 namespace tarvela {
 
@@ -55,9 +56,9 @@ private:
     void readCatalog();
     // The row position of a primary key of one integer column; -1 for any other key.
     int integerKeyColumn() const;
-    // Prepares a statement of the given right; a refusal of the server leaves
-    // it out and, when the right is missing, says so in refusal.
-    std::unique_ptr<Statement> tryPrepare(const QByteArray& sql, RowChange right, QString* refusal);
+    // Prepares a statement; a refusal of the server leaves it out. For the
+    // statement of a change, a missing right is kept for changeRefusal.
+    std::unique_ptr<Statement> tryPrepare(const QByteArray& sql, std::optional<RowChange> change = {});
     const std::unique_ptr<Statement>& statementFor(RowChange change) const;
     void prepareModifications();
     std::vector<char> reread(const char* row, bool byPrimaryKey);
