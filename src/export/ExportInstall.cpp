@@ -154,9 +154,8 @@ ListRows StatExportCommands::classRows() const
         ExportRow row;
         row.values.append(point.label.trimmed());
         if (point.drawn) {
-            const double share = sum == 0 ? 100.0 : std::abs(point.value) * 100.0 / sum;
             row.values.append(number(point.value));
-            row.values.append(std::round(share * 100.0) / 100.0);
+            row.values.append(std::round(shareOf(point.value, sum) * 100.0) / 100.0);
             total += point.value;
         } else {
             row.values.append(ExportValue());
