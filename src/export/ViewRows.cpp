@@ -368,12 +368,13 @@ bool ItemModelRows::next(ExportRow& row)
         const QVariant data = index.siblingAtColumn(m_sections[c]).data();
         const std::optional<qint64> number =
             m_columns[c + (m_tree ? 1 : 0)].numeric ? wholeNumber(data) : std::nullopt;
-        const ExportValue value = number ? ExportValue(*number) : valueOf(data);
-        if (const QString text = data.toString().trimmed(); !text.isEmpty())
-            shown.append(text);
-        row.values.append(value);
+        row.values.append(number ? ExportValue(*number) : valueOf(data));
+        // Only a tree's rows have captions.
+        if (m_tree)
+            if (const QString text = data.toString().trimmed(); !text.isEmpty())
+                shown.append(text);
     }
-    row.caption = m_tree ? shown.join(u' ') : QString();
+    row.caption = shown.join(u' ');
     return true;
 }
 
