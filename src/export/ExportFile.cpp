@@ -12,7 +12,7 @@ constexpr qsizetype blockSize = 256 * 1024;
 
 } // namespace
 
-ExportFile::ExportFile(const QString& fileName) : m_fileName(fileName), m_file(fileName)
+ExportFile::ExportFile(const QString& fileName) : m_file(fileName)
 {
     m_block.reserve(blockSize);
     open(QIODevice::WriteOnly);

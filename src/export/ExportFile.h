@@ -35,7 +35,6 @@ protected:
 private:
     void flushBlock();
 
-    QString m_fileName;
     SafeFile m_file;
     QByteArray m_block;
     std::optional<QString> m_failure;
