@@ -25,16 +25,21 @@ qint64 ExportFile::readData(char*, qint64)
     return -1;
 }
 
-void ExportFile::flushBlock()
+void ExportFile::store(QByteArrayView bytes)
 {
-    if (m_block.isEmpty())
-        return;
     try {
-        m_file.write(m_block);
+        m_file.write(bytes);
     } catch (const Error& e) {
         m_failure = e.message();
         setErrorString(e.message());
     }
+}
+
+void ExportFile::flushBlock()
+{
+    if (m_block.isEmpty())
+        return;
+    store(m_block);
     m_block.resize(0);
 }
 
@@ -42,9 +47,15 @@ qint64 ExportFile::writeData(const char* data, qint64 size)
 {
     if (m_failure)
         return -1;
-    m_block.append(data, size);
-    if (m_block.size() >= blockSize)
-        flushBlock();
+    // Writers that gather blocks of their own (the CSV text, the copied
+    // workbook) are passed through; small writes (the PDF writer's) are gathered.
+    if (m_block.isEmpty() && size >= blockSize) {
+        store(QByteArrayView(data, size));
+    } else {
+        m_block.append(data, size);
+        if (m_block.size() >= blockSize)
+            flushBlock();
+    }
     return m_failure ? -1 : size;
 }
 

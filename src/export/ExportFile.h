@@ -33,6 +33,7 @@ protected:
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
+    void store(QByteArrayView bytes);
     void flushBlock();
 
     SafeFile m_file;
