@@ -57,10 +57,7 @@ void figureEditing(const Options& o)
     dm->MechanismT->setFilter(u"(ID = %1)"_s.arg(device));
     window->show();
     table->Start();
-    tree->Tree_ShowNameMI->setChecked(true);
-    tree->Tree_ShowQuantityMI->setChecked(true);
-    tree->Tree_ModeMaterialsMI->setChecked(true);
-    tree->Tree_QuantityAbsoluteMI->setChecked(true);
+    setDefaultTreeOptions(*tree);
     tree->RebuildStructureTree();
     settle(tree->StructureTV);
 

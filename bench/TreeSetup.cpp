@@ -14,6 +14,14 @@
 
 namespace tarvela::bench {
 
+void setDefaultTreeOptions(StructureTreePage& page)
+{
+    page.Tree_ShowNameMI->setChecked(true);
+    page.Tree_ShowQuantityMI->setChecked(true);
+    page.Tree_ModeMaterialsMI->setChecked(true);
+    page.Tree_QuantityAbsoluteMI->setChecked(true);
+}
+
 TreeSetup::TreeSetup(const QString& folder)
 {
     dm = std::make_unique<TMainDM>();
@@ -26,10 +34,7 @@ TreeSetup::TreeSetup(const QString& folder)
     page = std::make_unique<StructureTreePage>(detail, *dm);
     layout->addWidget(page->StructureTV, 1);
     layout->addWidget(detail);
-    page->Tree_ShowNameMI->setChecked(true);
-    page->Tree_ShowQuantityMI->setChecked(true);
-    page->Tree_ModeMaterialsMI->setChecked(true);
-    page->Tree_QuantityAbsoluteMI->setChecked(true);
+    setDefaultTreeOptions(*page);
     window->show();
     settle(page->StructureTV);
 }

@@ -14,10 +14,13 @@ class TMainDM;
 
 namespace tarvela::bench {
 
+// Marks the tree page's default options without running their commands:
+// name and quantity, down to materials, absolute quantities.
+void setDefaultTreeOptions(StructureTreePage& page);
+
 // The structure tree page as the main window has it, shown with the default
-// options (name and quantity, down to materials, absolute quantities, marked
-// without running their commands), over a data module connected with the
-// database.ini of folder whose mechanism table is open.
+// options, over a data module connected with the database.ini of folder whose
+// mechanism table is open.
 struct TreeSetup
 {
     std::unique_ptr<TMainDM> dm;
