@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QTreeView>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -39,6 +40,19 @@ struct Options
 inline Options parse(const QStringList& args)
 {
     Options o;
+    // The options that name a file or a folder; the probes run in folders of
+    // their own, so each is made absolute.
+    const std::pair<QStringView, QString*> paths[] = {
+        {u"--small", &o.small},
+        {u"--large", &o.large},
+        {u"--wide-small", &o.wideSmall},
+        {u"--wide-large", &o.wideLarge},
+        {u"--usage", &o.usage},
+        {u"--memory-small", &o.memorySmall},
+        {u"--memory-large", &o.memoryLarge},
+        {u"--bin", &o.bin},
+        {u"--work", &o.work},
+    };
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         auto value = [&] {
@@ -46,24 +60,10 @@ inline Options parse(const QStringList& args)
                 throw Error(QStringLiteral("%1 needs a value").arg(a));
             return args[++i];
         };
-        if (a == u"--small")
-            o.small = value();
-        else if (a == u"--large")
-            o.large = value();
-        else if (a == u"--wide-small")
-            o.wideSmall = value();
-        else if (a == u"--wide-large")
-            o.wideLarge = value();
-        else if (a == u"--usage")
-            o.usage = value();
-        else if (a == u"--memory-small")
-            o.memorySmall = value();
-        else if (a == u"--memory-large")
-            o.memoryLarge = value();
-        else if (a == u"--bin")
-            o.bin = value();
-        else if (a == u"--work")
-            o.work = value();
+        const auto path =
+            std::find_if(std::begin(paths), std::end(paths), [&](const auto& p) { return p.first == a; });
+        if (path != std::end(paths))
+            *path->second = value();
         else if (a == u"--isql")
             o.isql = value();
         else if (a == u"--runs")
@@ -84,12 +84,9 @@ inline Options parse(const QStringList& args)
         o.memorySmall = o.large;
     if (o.memoryLarge.isEmpty())
         o.memoryLarge = o.large;
-    // The probes run in folders of their own.
-    for (QString* path :
-         {&o.small, &o.large, &o.wideSmall, &o.wideLarge, &o.memorySmall, &o.memoryLarge, &o.bin, &o.work})
-        *path = QFileInfo(*path).absoluteFilePath();
-    if (!o.usage.isEmpty())
-        o.usage = QFileInfo(o.usage).absoluteFilePath();
+    for (const auto& [name, path] : paths)
+        if (!path->isEmpty())
+            *path = QFileInfo(*path).absoluteFilePath();
     return o;
 }
 
