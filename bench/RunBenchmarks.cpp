@@ -606,7 +606,8 @@ void figureUsage(const Options& o)
         QStringLiteral("figure 8: compare of two %1-node devices against fetching both full compositions")
             .arg(formatCount(nodes)));
     TCompareForm& c = *s.compare;
-    c.setMechanisms({.ID = first, .Quantity = 1}, {.ID = second, .Quantity = 1});
+    c.setMechanisms({.ID = first, .Quantity = 1, .Class = {}, .Name = {}},
+                    {.ID = second, .Quantity = 1, .Class = {}, .Name = {}});
     const QByteArray full = "select * from GetStructure_AsFull_TG(?, ?)";
     BareLoop firstLoop(db, *s.dm->TarvelaTr, full, {QVariant(qint64(first)), QVariant(QStringLiteral("T"))});
     BareLoop secondLoop(db, *s.dm->TarvelaTr, full,
