@@ -265,9 +265,10 @@ void figureWiredFilter(const Options& o)
     settle(grid);
     Table& t = *dm.MechanismT;
 
-    // A row at or after the position that is not a part, made current.
-    auto keptRowFrom = [&](int position) {
-        for (int row = position;; ++row) {
+    // The first row from the position on, forward or (step -1) back, that is
+    // not a part, made current.
+    auto keptRowFrom = [&](int position, int step) {
+        for (int row = position;; row += step) {
             t.moveTo(row);
             if (t.currentRow() != row)
                 throw Error(QStringLiteral("The catalogue has no row to keep from row %1").arg(position));
@@ -300,18 +301,7 @@ void figureWiredFilter(const Options& o)
         qint64 rowsRead = 0;
         for (int i = 0; i < qMax(3, o.runs / 2) + 1; ++i) {
             // From the end, the kept row is the last one that is not a part.
-            qint32 kept = 0;
-            if (p.row == last) {
-                for (qint64 row = last;; --row) {
-                    t.moveTo(int(row));
-                    if (dm.MechanismTClass->asString().trimmed() != u"Деталь")
-                        break;
-                }
-                settle(grid);
-                kept = dm.MechanismTID->asInteger();
-            } else {
-                kept = keptRowFrom(int(p.row));
-            }
+            const qint32 kept = keptRowFrom(int(p.row), p.row == last ? -1 : 1);
             const long residentBefore = residentKiB();
             const bool peakReset = p.row == last && resetPeakResident();
             const double out = toggle();
