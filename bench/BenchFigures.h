@@ -272,11 +272,10 @@ public:
         return seconds;
     }
 
-    double time(qint64* rows = nullptr, qint64 limit = -1)
+    double time(qint64* rows = nullptr)
     {
         const Stopwatch clock;
-        const qint64 n = run(limit);
-
+        const qint64 n = run();
         const double seconds = clock.seconds();
         if (rows)
             *rows = n;
