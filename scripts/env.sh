@@ -13,3 +13,11 @@ configure_and_build() {
     cmake -S "$top" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" >/dev/null
     cmake --build "$build_dir" --parallel ${1:+--target "$@"}
 }
+
+# What running the program from the source tree needs: the program and the
+# database creator built, and the run folder $1 laid out as the installed
+# launcher lays out the user's.
+build_and_lay_out() {
+    configure_and_build tarvela tarvela-createdb
+    tarvela_lay_out "$1" "$top/assets" "$top/db" "$build_dir/src/data/tarvela-createdb"
+}
