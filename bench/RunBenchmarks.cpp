@@ -777,23 +777,24 @@ void figureStartup(const Options& o)
 
     const QString program = QDir(o.bin).filePath(QStringLiteral("tarvela-startup-probe"));
     const QString minimal = QDir(o.bin).filePath(QStringLiteral("tarvela-minimal-window"));
+    // One whole process in the start-up folder, in seconds.
+    auto secondsOf = [&](const QString& binary, const QStringList& arguments) {
+        return checked(runProcess(binary, arguments, folder, QStringLiteral("/dev/null"), g_environment,
+                                  g_childLog),
+                       binary)
+            .seconds;
+    };
     const auto [startup, baseline] = timePair(
-        3 * o.runs,
-        [&] { return checked(runProcess(program, {}, folder, QStringLiteral("/dev/null"), g_environment, g_childLog), program).seconds; },
-        [&] { return checked(runProcess(minimal, {}, folder, QStringLiteral("/dev/null"), g_environment, g_childLog), minimal).seconds; });
+        3 * o.runs, [&] { return secondsOf(program, {}); }, [&] { return secondsOf(minimal, {}); });
     const double ratio = startup / baseline;
     addRow(60, {QStringLiteral("6 Start-up until the main window is shown"), QStringLiteral("whole process"),
                       formatTime(startup), QStringLiteral("minimal Qt Widgets window"), formatTime(baseline), ratio,
                       QStringLiteral("<= 1.5")});
     g_verdicts.push_back({QStringLiteral("startup"), ratio, 1.5, false, 60});
     // What of the difference any text costs: the same minimal window with one line of text.
-    auto minimalRun = [&](const QStringList& arguments) {
-        return checked(runProcess(minimal, arguments, folder, QStringLiteral("/dev/null"), g_environment, g_childLog),
-                       minimal)
-            .seconds;
-    };
     const auto [withText, bare] = timePair(
-        3 * o.runs, [&] { return minimalRun({QStringLiteral("--text")}); }, [&] { return minimalRun({}); });
+        3 * o.runs, [&] { return secondsOf(minimal, {QStringLiteral("--text")}); },
+        [&] { return secondsOf(minimal, {}); });
     addRow(61, {QStringLiteral("  (no target) the minimal window with one line of text"),
                 QStringLiteral("whole process"), formatTime(withText),
                 QStringLiteral("minimal Qt Widgets window"), formatTime(bare), withText / bare, QString()});
