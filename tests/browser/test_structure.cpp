@@ -2,13 +2,14 @@
 // hand-made fixture catalogue (device 1 made of modules 10 and 11, ...).
 #include "app/MainUnit.h"
 #include "browser/DBGrid.h"
-#include "core/Codec.h"
 #include "browser/MechanismList.h"
 #include "browser/StructureTable.h"
 #include "browser/StructureTreeModel.h"
 #include "browser/StructureTreePage.h"
+#include "core/Codec.h"
 #include "data/DataUnit.h"
 #include "support/AppHarness.h"
+#include "support/ModelText.h"
 #include "support/TestDatabase.h"
 #include "support/TestMain.h"
 
@@ -62,23 +63,6 @@ QStringList gridRows(const DBGrid& grid)
         rows.append(values.join(u'|'));
     }
     return rows;
-}
-
-// The tree as indented captions, in pre-order.
-void collect(const QAbstractItemModel& m, const QModelIndex& parent, int depth, QStringList& out)
-{
-    for (int r = 0; r < m.rowCount(parent); ++r) {
-        const QModelIndex i = m.index(r, 0, parent);
-        out.append(QString(depth * 2, u' ') + m.data(i).toString());
-        collect(m, i, depth + 1, out);
-    }
-}
-
-QStringList treeLines(const QTreeView& view)
-{
-    QStringList lines;
-    collect(*view.model(), {}, 0, lines);
-    return lines;
 }
 
 QStringList detailRow(const QTableWidget& grid)
@@ -166,7 +150,7 @@ private Q_SLOTS:
         QVERIFY(!tree().Tree_ShowIDMI->isChecked() && !tree().Tree_ShowClassMI->isChecked());
         QVERIFY(tree().StructureTV->isEnabled());
         QVERIFY(allExpanded(*tree().StructureTV));
-        const QStringList lines = treeLines(*tree().StructureTV);
+        const QStringList lines = treeLines(*tree().StructureTV->model());
         QCOMPARE(lines.first(), QStringLiteral("Прибор П (1)"));
         QCOMPARE(lines.at(1), QStringLiteral("  Модуль М1 (2)"));
         QCOMPARE(lines.at(2), QStringLiteral("    Узел У1 (6)"));
@@ -291,7 +275,7 @@ private Q_SLOTS:
     {
         tree().Tree_QuantityRelativeMI->trigger();
         QCOMPARE(m_treeLog->params.last(), QStringLiteral("1,1,F,T"));
-        const QStringList lines = treeLines(*tree().StructureTV);
+        const QStringList lines = treeLines(*tree().StructureTV->model());
         QCOMPARE(lines.first(), QStringLiteral("Прибор П (1)"));
         QCOMPARE(lines.at(2), QStringLiteral("    Узел У1 (3)")); // its own quantity, not 2 x 3
         // Unmarking the marked mode leaves the group without a mark: the last value stays.
@@ -305,13 +289,14 @@ private Q_SLOTS:
     {
         tree().Tree_ShowIDMI->trigger();
         tree().Tree_ShowClassMI->trigger();
-        QCOMPARE(treeLines(*tree().StructureTV).first(), QStringLiteral("1 - [Прибор] Прибор П (1)"));
+        QCOMPARE(treeLines(*tree().StructureTV->model()).first(),
+                 QStringLiteral("1 - [Прибор] Прибор П (1)"));
         // With every caption field unmarked the structure stays and the captions are empty.
-        const int nodes = int(treeLines(*tree().StructureTV).size());
+        const int nodes = int(treeLines(*tree().StructureTV->model()).size());
         for (QAction* a : {tree().Tree_ShowIDMI, tree().Tree_ShowClassMI, tree().Tree_ShowNameMI,
                            tree().Tree_ShowQuantityMI})
             a->trigger();
-        const QStringList lines = treeLines(*tree().StructureTV);
+        const QStringList lines = treeLines(*tree().StructureTV->model());
         QCOMPARE(lines.size(), nodes);
         QCOMPARE(lines.first(), QString());
         QCOMPARE(lines.at(1).trimmed(), QString());
@@ -359,7 +344,7 @@ private Q_SLOTS:
         QCOMPARE(m_app->dm().MechanismTID->asInteger(), 10);
         QCOMPARE(m_tableLog->params.last(), QStringLiteral("10"));
         QCOMPARE(m_treeLog->params.last(), QStringLiteral("10,1,T,T"));
-        QCOMPARE(treeLines(*tree().StructureTV).first(), QStringLiteral("Модуль М1 (1)"));
+        QCOMPARE(treeLines(*tree().StructureTV->model()).first(), QStringLiteral("Модуль М1 (1)"));
         QCOMPARE(gridRows(*table().StructureDBG).first(), QStringLiteral("20|Узел|Узел У1|3"));
     }
 
@@ -397,14 +382,7 @@ private Q_SLOTS:
         m_app = std::make_unique<AppHarness>(db);
         m_app->show();
         m_app->login(0, QStringLiteral("admin"));
-        DBGrid& grid = *form().mechanismList->MechanismDBG;
-        QAbstractItemModel& list = *grid.model();
-        while (list.canFetchMore({}))
-            list.fetchMore({});
-        for (int row = 0; row < list.rowCount(); ++row)
-            if (list.data(list.index(row, 0)).toInt() == 20000)
-                grid.setCurrentIndex(list.index(row, 0));
-        QCOMPARE(m_app->dm().MechanismTID->asInteger(), 20000);
+        QVERIFY(m_app->selectMechanism(20000));
 
         form().StructurePC->setCurrentWidget(form().TreeTS);
         QTreeView& view = *tree().StructureTV;

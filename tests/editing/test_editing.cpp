@@ -62,22 +62,6 @@ struct Session
     TMainForm& form() const { return app.form(); }
     ModalWatcher& watcher() { return app.watcher(); }
 
-    // Makes a mechanism the current row of the grid, as a click does.
-    bool select(qint32 id)
-    {
-        DBGrid* grid = form().mechanismList->MechanismDBG;
-        QAbstractItemModel* model = grid->model();
-        while (model->canFetchMore({}))
-            model->fetchMore({});
-        for (int row = 0; row < model->rowCount(); ++row) {
-            if (model->data(model->index(row, 0)).toInt() == id) {
-                grid->setCurrentIndex(model->index(row, 0));
-                return dm().MechanismTID->asInteger() == id;
-            }
-        }
-        return false;
-    }
-
     // The composition rows of a mechanism as the program's transaction holds them: "constituent×quantity".
     QStringList composition(qint32 id) const
     {
@@ -460,7 +444,7 @@ void TestEditing::userCannotChange()
     Session s(db, 1);
     QVERIFY(s.editing);
     QVERIFY(!s.dm().catalogueEditable());
-    QVERIFY(s.select(3));
+    QVERIFY(s.app.selectMechanism(3));
     const QList<QAction*> commands = {
         s.editing->Str_AddConstituentMI,    s.editing->Str_ChangeQuantityMI,
         s.editing->Str_RemoveConstituentMI, s.editing->Tree_AddConstituentMI,
@@ -504,7 +488,7 @@ void TestEditing::tableCommands()
     TestDatabase& db = fresh();
     Session s(db);
     QVERIFY(s.dm().catalogueEditable());
-    QVERIFY(s.select(3));
+    QVERIFY(s.app.selectMechanism(3));
     QWidget* table = s.form().structureTable->StructureDBG;
     s.focus(table);
     // The tree keeps the node chosen in it.
@@ -557,7 +541,7 @@ void TestEditing::treeCommands()
 {
     TestDatabase& db = fresh();
     Session s(db);
-    QVERIFY(s.select(1));
+    QVERIFY(s.app.selectMechanism(1));
     QTreeView* tree = s.form().structureTree->StructureTV;
     QCOMPARE(s.treeLines(), deviceTree);
 
@@ -609,7 +593,7 @@ void TestEditing::addingPresentConstituent()
     QFETCH(bool, yes);
     QFETCH(QStringList, composition);
     Session s(db);
-    QVERIFY(s.select(3));
+    QVERIFY(s.app.selectMechanism(3));
     const qsizetype before = s.watcher().seen().size();
     s.pick(u"Винт"_s, 3);
     s.watcher().then(ModalWatcher::press(yes ? QMessageBox::Yes : QMessageBox::No));
@@ -646,7 +630,7 @@ void TestEditing::cycleRefusedInProgram()
     QFETCH(QString, search);
     QFETCH(QString, message);
     Session s(*m_shared);
-    QVERIFY(s.select(whole));
+    QVERIFY(s.app.selectMechanism(whole));
     const QStringList composition = s.composition(whole);
     const QStringList rows = s.tableRows();
     const QStringList tree = s.treeLines();
@@ -718,7 +702,7 @@ void TestEditing::deleteQuestion()
     QFETCH(int, mechanism);
     QFETCH(QString, question);
     Session s(*m_shared);
-    QVERIFY(s.select(mechanism));
+    QVERIFY(s.app.selectMechanism(mechanism));
     DBGrid* grid = s.form().mechanismList->MechanismDBG;
     grid->setFocus();
     const qsizetype before = s.watcher().seen().size();
@@ -757,7 +741,7 @@ void TestEditing::newMechanismRow()
 {
     TestDatabase& db = fresh();
     Session s(db);
-    QVERIFY(s.select(3));
+    QVERIFY(s.app.selectMechanism(3));
     Table& t = *s.dm().MechanismT;
     const int rows = t.rowCount();
 
@@ -816,7 +800,7 @@ void TestEditing::newMechanismRefused()
     QFETCH(int, classIndex);
     QFETCH(QString, message);
     Session s(*m_shared);
-    QVERIFY(s.select(3));
+    QVERIFY(s.app.selectMechanism(3));
     Table& t = *s.dm().MechanismT;
     s.press(&s.grid(), Qt::Key_Insert);
     s.typeCell(0, id);

@@ -3,6 +3,7 @@
 #include "data/Connection.h"
 #include "search/MechanismPicker.h"
 #include "search/MechanismSearch.h"
+#include "support/DatabaseSession.h"
 #include "support/ModalWatcher.h"
 #include "support/TestDatabase.h"
 #include "support/TestMain.h"
@@ -28,19 +29,6 @@ QList<qint32> idsOf(const MechanismSearchResult& result)
     return ids;
 }
 
-// A connection of the program's kind (one transaction) to a test database.
-struct Session
-{
-    explicit Session(const TestDatabase& db)
-    {
-        connection.setDatabaseName(db.name());
-        connection.setUserName(db.user());
-        connection.setPassword(db.password());
-    }
-    Connection connection{u"SearchDB"_s};
-    Transaction transaction{u"SearchTr"_s, connection};
-};
-
 } // namespace
 
 class TestSearch : public QObject
@@ -48,13 +36,13 @@ class TestSearch : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<Session> m_session;
+    std::unique_ptr<DatabaseSession> m_session;
 
 private Q_SLOTS:
     void initTestCase()
     {
         m_db = std::make_unique<TestDatabase>(TestDatabase::catalogue() << u"tests/search/fixture.sql"_s);
-        m_session = std::make_unique<Session>(*m_db);
+        m_session = std::make_unique<DatabaseSession>(*m_db);
     }
     void cleanupTestCase()
     {
@@ -174,7 +162,7 @@ void TestSearch::pickerShowsServerErrorOnce()
 {
     // A database without the catalogue's tables.
     TestDatabase empty({});
-    Session session(empty);
+    DatabaseSession session(empty);
     MechanismPicker picker(session.connection, u"Найти механизм"_s);
     ModalWatcher watcher;
     watcher.then(ModalWatcher::press(QMessageBox::Ok));

@@ -1,8 +1,11 @@
 #include "support/AppHarness.h"
 
 #include "app/MainUnit.h"
+#include "browser/DBGrid.h"
+#include "browser/MechanismList.h"
 #include "data/DataUnit.h"
 #include "login/LoginUnit.h"
+#include "support/GridRows.h"
 #include "support/TestDatabase.h"
 
 #include <QComboBox>
@@ -80,4 +83,14 @@ QStringList AppHarness::login(int account, const QString& password)
         if (!m_watcher.seen()[i].text.isEmpty())
             texts.append(m_watcher.seen()[i].text);
     return texts;
+}
+
+bool AppHarness::selectMechanism(qint32 id)
+{
+    DBGrid* grid = form().mechanismList->MechanismDBG;
+    const int row = rowOfId(*grid, id);
+    if (row < 0)
+        return false;
+    grid->setCurrentIndex(grid->model()->index(row, 0));
+    return dm().MechanismTID->asInteger() == id;
 }

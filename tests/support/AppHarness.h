@@ -41,6 +41,9 @@ public:
     // password box; every box that follows is answered with OK. Returns the
     // texts of the message boxes that appeared.
     QStringList login(int account, const QString& password);
+    // Makes a mechanism the current row of the mechanism list, as a click
+    // does, after reading the whole list; false when the list does not show it.
+    bool selectMechanism(qint32 id);
 
 private:
     QTemporaryDir m_dir;

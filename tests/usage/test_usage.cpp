@@ -12,6 +12,8 @@
 #include "data/DataUnit.h"
 #include "search/MechanismPicker.h"
 #include "support/AppHarness.h"
+#include "support/DatabaseSession.h"
+#include "support/ModelText.h"
 #include "support/TestDatabase.h"
 #include "support/TestMain.h"
 #include "usage/Compare.h"
@@ -85,40 +87,10 @@ QStringList tableRows(const QAbstractItemModel& m)
     return rows;
 }
 
-void collect(const QAbstractItemModel& m, const QModelIndex& parent, int depth, QStringList& out)
-{
-    for (int r = 0; r < m.rowCount(parent); ++r) {
-        const QModelIndex i = m.index(r, 0, parent);
-        out.append(QString(depth * 2, u' ') + m.data(i).toString());
-        collect(m, i, depth + 1, out);
-    }
-}
-
-// A tree model as indented captions in pre-order.
-QStringList treeLines(const QAbstractItemModel& m)
-{
-    QStringList lines;
-    collect(m, {}, 0, lines);
-    return lines;
-}
-
 TData record(qint32 id, const QString& cls, const QString& name, qint32 quantity)
 {
     return {.ID = id, .Quantity = quantity, .Class = cls, .Name = name};
 }
-
-// A connection of the program's kind (one transaction) to a test database.
-struct Session
-{
-    explicit Session(const TestDatabase& db)
-    {
-        connection.setDatabaseName(db.name());
-        connection.setUserName(db.user());
-        connection.setPassword(db.password());
-    }
-    Connection connection{u"UsageDB"_s};
-    Transaction transaction{u"UsageTr"_s, connection};
-};
 
 // The program logged in on the fixture: as the user (read only) unless told.
 struct Program
@@ -132,22 +104,6 @@ struct Program
         app.form().activateWindow();
         if (!QTest::qWaitForWindowActive(&app.form()))
             qWarning("main window not active");
-    }
-
-    // Makes a mechanism the current row of the list.
-    bool select(qint32 id)
-    {
-        DBGrid* grid = app.form().mechanismList->MechanismDBG;
-        QAbstractItemModel* m = grid->model();
-        while (m->canFetchMore({}))
-            m->fetchMore({});
-        for (int row = 0; row < m->rowCount(); ++row) {
-            if (m->data(m->index(row, 0)).toString().trimmed() == QString::number(id)) {
-                grid->setCurrentIndex(m->index(row, 0));
-                return app.dm().MechanismTID->asInteger() == id;
-            }
-        }
-        return false;
     }
 
     AppHarness app;
@@ -495,7 +451,7 @@ void TestUsage::compareOnTheServer()
     QFETCH(bool, tillMaterials);
     QFETCH(QStringList, rows);
     QFETCH(QString, summary);
-    Session session(*m_db);
+    DatabaseSession session(*m_db);
     const QList<CompareRow> compared =
         compareCompositions(readFullComposition(session.connection, first, tillMaterials),
                             readFullComposition(session.connection, second, tillMaterials));
@@ -507,7 +463,7 @@ void TestUsage::compareOnTheServer()
 
 void TestUsage::compareModel()
 {
-    Session session(*m_db);
+    DatabaseSession session(*m_db);
     CompareModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.setRows(compareCompositions(readFullComposition(session.connection, 1, true),
@@ -540,7 +496,7 @@ void TestUsage::usageWindowFollowsTheList()
     Program p(*m_db);
     QCOMPARE(p.logins, QStringList{u"Добро пожаловать в Tarvela, Пользователь!"_s});
     QVERIFY(p.commands);
-    QVERIFY(p.select(30));
+    QVERIFY(p.app.selectMechanism(30));
     TMainForm& f = p.app.form();
     QTest::keyClick(f.mechanismList->MechanismDBG, Qt::Key_U, Qt::ControlModifier);
     TUsageForm& w = *p.commands->UsageForm;
@@ -574,7 +530,7 @@ void TestUsage::usageWindowFollowsTheList()
 
     // Another row of the list: the window follows, once per move.
     const int before = w.refreshCount();
-    QVERIFY(p.select(21));
+    QVERIFY(p.app.selectMechanism(21));
     settle();
     QCOMPARE(w.refreshCount(), before + 1);
     QCOMPARE(w.MechanismL->text(), u"Механизм: 21 - [Узел] Узел У2"_s);
@@ -583,7 +539,7 @@ void TestUsage::usageWindowFollowsTheList()
                           u"  Прибор А, вариант 2 (2)"_s}));
 
     // A mechanism used nowhere: both views empty.
-    QVERIFY(p.select(50));
+    QVERIFY(p.app.selectMechanism(50));
     settle();
     QCOMPARE(w.UsageTV->model()->rowCount(), 0);
     QCOMPARE(w.TotalsSG->model()->rowCount(), 0);
@@ -603,7 +559,7 @@ void TestUsage::usageWindowFollowsTheList()
     QTest::keyClick(w.UsageTV, Qt::Key_Escape);
     QVERIFY(!w.isVisible());
     const int closed = w.refreshCount();
-    QVERIFY(p.select(30));
+    QVERIFY(p.app.selectMechanism(30));
     settle();
     QCOMPARE(w.refreshCount(), closed);
 
@@ -621,7 +577,7 @@ void TestUsage::usageWindowShowsServerError()
     TestDatabase db(TestDatabase::catalogue() << u"tests/usage/fixture.sql"_s);
     db.execute("drop procedure GetUsage_AsTotals");
     Program p(db);
-    QVERIFY(p.select(30));
+    QVERIFY(p.app.selectMechanism(30));
     ModalWatcher& watcher = p.app.watcher();
     const qsizetype before = watcher.seen().size();
     watcher.then(ModalWatcher::press(QMessageBox::Ok));
@@ -641,7 +597,7 @@ void TestUsage::usageWindowShowsServerError()
 void TestUsage::compareWindow()
 {
     Program p(*m_db);
-    QVERIFY(p.select(1));
+    QVERIFY(p.app.selectMechanism(1));
     ModalWatcher& watcher = p.app.watcher();
     const qsizetype before = watcher.seen().size();
     // The picker: a name fragment, Enter takes the match.
@@ -728,7 +684,7 @@ void TestUsage::newRowIsNoMechanism()
 {
     Program p(*m_db, 0);
     UsageCommands& u = *p.commands;
-    QVERIFY(p.select(30));
+    QVERIFY(p.app.selectMechanism(30));
     DBGrid* grid = p.app.form().mechanismList->MechanismDBG;
     QTest::keyClick(grid, Qt::Key_U, Qt::ControlModifier);
     TUsageForm& w = *u.UsageForm;
