@@ -765,7 +765,8 @@ void TestEditing::newMechanismRow()
     idEditor->selectAll();
     QTest::keyClick(idEditor, Qt::Key_Backspace);
     QTest::keyClick(idEditor, Qt::Key_Return);
-    QTest::qWait(20);
+    // A text taken is committed by a posted call: once it has run, the editor is still there.
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(s.grid().indexWidget(s.grid().currentIndex()), idEditor);
     QTest::keyClick(idEditor, Qt::Key_Escape);
     QTRY_VERIFY(!s.grid().indexWidget(s.grid().currentIndex()));
