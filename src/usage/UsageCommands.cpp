@@ -1,6 +1,5 @@
 #include "usage/UsageCommands.h"
 
-#include "browser/DBGrid.h"
 #include "browser/MechanismList.h"
 #include "browser/StructureTreePage.h"
 #include "core/ErrorDisplay.h"

@@ -19,7 +19,6 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
 
     void setRecords(QList<TData> records);
-    const QList<TData>& records() const { return m_records; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

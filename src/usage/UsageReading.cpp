@@ -9,25 +9,10 @@ using namespace Qt::StringLiterals;
 
 namespace tarvela {
 
-QString whereUsedTreeSql()
-{
-    return u"select * from GetUsage_AsTree(:Mechanism_ID, :Multiply, :IsFollowMultiply)"_s;
-}
-
-QString whereUsedTotalsSql()
-{
-    return u"select * from GetUsage_AsTotals(:Mechanism_ID)"_s;
-}
-
-QString fullCompositionSql()
-{
-    return u"select * from GetStructure_AsFull_TG(:ID, :IsTillMaterials)"_s;
-}
-
 StructureTree readWhereUsedTree(Connection& connection, qint32 id, bool absolute)
 {
     Query query(u"UsageTreeQ"_s, connection);
-    query.addSql(whereUsedTreeSql());
+    query.addSql(u"select * from GetUsage_AsTree(:Mechanism_ID, :Multiply, :IsFollowMultiply)"_s);
     query.param(0).setAsInteger(id);
     query.param(1).setAsInteger(1);
     query.param(2).setAsString(absolute ? u"T"_s : u"F"_s);
@@ -45,7 +30,7 @@ StructureTree readWhereUsedTree(Connection& connection, qint32 id, bool absolute
 QList<TData> readWhereUsedTotals(Connection& connection, qint32 id)
 {
     Query query(u"UsageTotalsQ"_s, connection);
-    query.addSql(whereUsedTotalsSql());
+    query.addSql(u"select * from GetUsage_AsTotals(:Mechanism_ID)"_s);
     query.param(0).setAsInteger(id);
     query.open();
     return readRecords(query);
@@ -54,7 +39,7 @@ QList<TData> readWhereUsedTotals(Connection& connection, qint32 id)
 QList<TData> readFullComposition(Connection& connection, qint32 id, bool tillMaterials)
 {
     Query query(u"CompareQ"_s, connection);
-    query.addSql(fullCompositionSql());
+    query.addSql(u"select * from GetStructure_AsFull_TG(:ID, :IsTillMaterials)"_s);
     query.param(0).setAsInteger(id);
     query.param(1).setAsString(tillMaterials ? u"T"_s : u"F"_s);
     query.open();

@@ -3,18 +3,14 @@
 #include "browser/StructureTree.h"
 
 #include <QList>
-#include <QString>
 
 namespace tarvela {
 
 class Connection;
 class Dataset;
 
-// The statements of the where-used views and of the compare. Each runs in the
-// connection's one transaction.
-QString whereUsedTreeSql();
-QString whereUsedTotalsSql();
-QString fullCompositionSql();
+// The readers of the where-used views and of the compare: each runs its
+// statement in the connection's one transaction.
 
 // The where-used tree of a mechanism in one forward pass: the mechanisms that
 // contain it directly are the top-level nodes, each with the mechanisms that
