@@ -37,8 +37,9 @@
   TMECHANISM makes the optimizer scan that table for every path.
 
   Order. Where siblings must come by ascending identifier, the constituents
-  are read from a derived table ordered by the primary key of TCOMPOSITION:
-  the server walks that index for the one mechanism, without a sort.
+  are read ordered by the primary key of TCOMPOSITION, in a recursive query
+  from a derived table so ordered: the server walks that index for the one
+  mechanism, without a sort.
 */
 
 /* A cycle in the composition, or a breakdown deeper than 2,000 levels. */
