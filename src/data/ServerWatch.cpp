@@ -25,15 +25,14 @@ std::atomic<quint64> callNumber{0};
 constexpr auto pollInterval = std::chrono::milliseconds(250);
 
 // Failures of the network rather than answers of a server.
-bool isNetworkFailure(const ISC_STATUS* errors)
+bool isNetworkFailure(Firebird::IStatus* status)
 {
-    static constexpr ISC_STATUS codes[] = {isc_connect_reject,  isc_network_error, isc_net_connect_err,
-                                           isc_net_connect_listen_err, isc_net_read_err,  isc_net_write_err,
-                                           isc_conn_lost,       isc_lost_db_connection};
-    for (const ISC_STATUS* e = errors; e && *e == isc_arg_gds; e += 2)
-        if (std::find(std::begin(codes), std::end(codes), e[1]) != std::end(codes))
-            return true;
-    return false;
+    static constexpr qint64 network[] = {
+        isc_connect_reject, isc_network_error, isc_net_connect_err, isc_net_connect_listen_err,
+        isc_net_read_err,   isc_net_write_err, isc_conn_lost,       isc_lost_db_connection};
+    const QList<qint64> codes = errorCodes(status);
+    return std::any_of(std::begin(network), std::end(network),
+                       [&codes](qint64 code) { return codes.contains(code); });
 }
 
 } // namespace
@@ -156,7 +155,7 @@ bool ServerWatch::answers(const Watched& server, int connectTimeout) const
         }
     } catch (const Firebird::FbException& e) {
         // Any answer of the server, a refusal included, shows that it is there.
-        answered = !isNetworkFailure(e.getStatus()->getErrors());
+        answered = !isNetworkFailure(e.getStatus());
     }
     if (dpb)
         dpb->dispose();
