@@ -42,6 +42,20 @@ QString mechanismText(qint32 id, const QString& name)
     return name.isEmpty() ? QString::number(id) : u"%1 «%2»"_s.arg(id).arg(name);
 }
 
+// A label's or a check box's caption as the screen shows it: without the '&'
+// that marks its Alt letter ("&&" shows one '&').
+QString shownCaption(const QString& caption)
+{
+    QString text;
+    text.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size())
+            ++i;
+        text += caption[i];
+    }
+    return text;
+}
+
 } // namespace
 
 ViewTitle mechanismListTitle(const MechanismList& list)
@@ -100,7 +114,7 @@ ViewTitle usageTreeTitle(const UsageCommands& usage)
 ViewTitle usageTotalsTitle(const UsageCommands& usage)
 {
     ViewTitle title = usageTreeTitle(usage);
-    title.options = usage.UsageForm->TotalsL->text();
+    title.options = shownCaption(usage.UsageForm->TotalsL->text());
     title.sheet.replace(u"Применяемость"_s, u"Итого"_s);
     return title;
 }
@@ -110,7 +124,7 @@ ViewTitle compareTitle(const UsageCommands& usage)
     const TCompareForm& form = *usage.CompareForm;
     QString options = form.ModeCB->currentText();
     if (form.OnlyDiffCB->isChecked())
-        options += u", "_s + form.OnlyDiffCB->text().toLower();
+        options += u", "_s + shownCaption(form.OnlyDiffCB->text()).toLower();
     return {u"Сравнение составов: %1 и %2"_s.arg(form.FirstL->text(), form.SecondL->text()), options,
             u"Сравнение"_s};
 }

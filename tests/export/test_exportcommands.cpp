@@ -24,6 +24,7 @@
 #include "ReadBack.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
@@ -477,6 +478,9 @@ private Q_SLOTS:
         invoke(commandsOf(usage->UsageForm->TotalsSG).ExportMI);
         const QJsonObject x = readback::xlsxContent(totals);
         QCOMPARE(x[u"sheets"_s].toArray(), QJsonArray{u"Итого 32"_s});
+        // The options read as the window shows its caption, without the Alt letter's mark.
+        QVERIFY2(x[u"title"_s].toString().contains(u" — Итого в механизмах верхнего уровня: — "_s),
+                 qPrintable(x[u"title"_s].toString()));
         const QList<QStringList> shown = gridRows(*usage->UsageForm->TotalsSG);
         QCOMPARE(shown.size(), 1);
         const QJsonArray row = x[u"rows"_s].toArray()[1].toArray();
@@ -497,6 +501,13 @@ private Q_SLOTS:
         QCOMPARE(records.value(1), gridTitles(*compare.CompareSG));
         QCOMPARE(records.mid(2), gridRows(*compare.CompareSG));
         QVERIFY(records.size() > 3);
+
+        compare.OnlyDiffCB->setChecked(true);
+        const QString differences = path(u"differences.csv"_s);
+        m_app->watcher().then(ModalWatcher::chooseFile(differences));
+        invoke(commandsOf(compare.CompareSG).ExportMI);
+        const QString line = readback::csvRecords(differences).value(0).value(0);
+        QVERIFY2(line.contains(u", только различия — "_s), qPrintable(line));
     }
 
     void failureShownWithTheFileName()
