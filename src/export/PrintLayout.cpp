@@ -46,8 +46,16 @@ public:
         if (!document.title.options.isEmpty())
             m_headingLines.append({document.title.options, &m_body, &m_bodyMetrics});
         m_headingLines.append({u"Дата: "_s + exportDate(document.when), &m_body, &m_bodyMetrics});
-        for (const Line& line : std::as_const(m_headingLines))
-            m_heading += line.metrics->lineSpacing();
+        // A heading longer than the page goes on over more lines instead of being cut.
+        for (Line& line : m_headingLines) {
+            const double wrapped =
+                line.metrics
+                    ->boundingRect(QRectF(0, 0, m_page.width(), m_page.height()), headingFlags, line.text)
+                    .height();
+            const double spacing = line.metrics->lineSpacing();
+            line.height = qMax(1.0, std::ceil(wrapped / spacing)) * spacing;
+            m_heading += line.height;
+        }
         m_heading += 3 * m_mm;
         if (!document.picture.isNull()) {
             QSizeF size = document.picture.size();
@@ -108,7 +116,10 @@ private:
         QString text;
         const QFont* font;
         const QFontMetricsF* metrics;
+        double height = 0;
     };
+
+    static constexpr int headingFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
 
     void fitColumns()
     {
@@ -170,10 +181,8 @@ private:
         painter.setPen(Qt::black);
         for (const Line& line : m_headingLines) {
             painter.setFont(*line.font);
-            const QRectF box(0, y, m_page.width(), line.metrics->lineSpacing());
-            painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
-                             line.metrics->elidedText(line.text, Qt::ElideRight, m_page.width()));
-            y += line.metrics->lineSpacing();
+            painter.drawText(QRectF(0, y, m_page.width(), line.height), headingFlags, line.text);
+            y += line.height;
         }
         if (!m_picture.isNull())
             painter.drawImage(m_picture, m_document.picture);

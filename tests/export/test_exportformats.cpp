@@ -259,6 +259,25 @@ private Q_SLOTS:
         QCOMPARE(xlsxSheetName(wanted), name);
     }
 
+    void pdfLongHeadingWraps()
+    {
+        // A subject wider than the page goes on over more lines, every word of it printed.
+        ViewTitle wide = title;
+        wide.subject = u"Сравнение составов: 102 - [Прибор] Генератор сигналов функциональный ГФ-20 и 101 - "
+                       "[Прибор] Осциллограф цифровой двухканальный ОЦ-2 с выносным пультом управления, "
+                       "блоком питания и комплектом соединительных кабелей для поверки в лаборатории"_s;
+        const QString file = path(u"wide.pdf"_s);
+        ListRows reader(tableColumns(), {tableRow({qint64(30), u"Деталь"_s, u"Винт М4"_s})});
+        savePdf(printDocument(reader, wide, when, nullptr), file, nullptr);
+        const QStringList lines = readback::lines(readback::pdfPages(file).value(0));
+        const qsizetype options = lines.indexOf(wide.options);
+        QVERIFY2(options > 2, qPrintable(lines.join(u'\n')));
+        QCOMPARE(lines.mid(1, options - 1).join(u' '), wide.subject);
+        QCOMPARE(lines.value(options + 1), u"Дата: 05.03.2024 09:07"_s);
+        QVERIFY(readback::hasCells(lines.value(options + 2), {u"ID"_s, u"Класс"_s, u"Название"_s}));
+        QVERIFY(readback::hasCells(lines.value(options + 3), {u"30"_s, u"Деталь"_s, u"Винт М4"_s}));
+    }
+
     void pdfTableAndTree()
     {
         const QString table = path(u"table.pdf"_s);
