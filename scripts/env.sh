@@ -9,8 +9,11 @@ source "$top/packaging/layout.sh"
 tarvela_lock_folder
 
 # Configures the build folder and builds the targets named (none: all of them).
+# Each step returns on failure itself: a caller may run this where errexit does
+# not apply (a stage of scripts/test), and a failed configure must not build
+# the old build files.
 configure_and_build() {
-    cmake -S "$top" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" >/dev/null
+    cmake -S "$top" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" >/dev/null || return
     cmake --build "$build_dir" --parallel ${1:+--target "$@"}
 }
 
