@@ -179,6 +179,20 @@ private Q_SLOTS:
         QVERIFY(!bytes.contains("\n\n"));
     }
 
+    void csvLarge()
+    {
+        // A file of some megabytes, written in many blocks: every row arrives whole and in order.
+        const QString file = path(u"large.csv"_s);
+        writeAs(ExportFormat::Csv, manyRows(20000), file);
+        QVERIFY(QFileInfo(file).size() > 1024 * 1024);
+        const QList<QStringList> records = readback::csvRecords(file);
+        QCOMPARE(records.size(), 20002);
+        for (int i = 0; i < 20000; ++i)
+            QCOMPARE(records[i + 2],
+                     (QStringList{QString::number(i), u"Материал"_s,
+                                  u"Материал с длинным названием для объёма файла № %1"_s.arg(i)}));
+    }
+
     void xlsxTable()
     {
         const QString file = path(u"table.xlsx"_s);
