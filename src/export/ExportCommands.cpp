@@ -95,18 +95,19 @@ QString askExportFileName(const QString& proposed, QWidget* parent, ExportFormat
     return file;
 }
 
-QAction* makeCommand(QObject* owner, const QString& caption, const QKeySequence& keys, const char* name)
+} // namespace
+
+QAction* makeExportCommand(QObject* owner, const QString& caption, const QKeySequence& keys, const char* name,
+                           Qt::ShortcutContext context)
 {
     auto* action = new QAction(caption, owner);
     action->setObjectName(QString::fromLatin1(name));
     if (!keys.isEmpty()) {
         action->setShortcut(keys);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        action->setShortcutContext(context);
     }
     return action;
 }
-
-} // namespace
 
 // ---------------------------------------------------------------- ProgressWindow
 
@@ -227,10 +228,10 @@ ExportCommands::ExportCommands(QAbstractItemView* view, TitleSource titleSource,
                                QAction* before)
     : QObject(view), m_view(view), m_titleSource(std::move(titleSource)), m_window(window)
 {
-    CopyMI = makeCommand(this, u"Копировать"_s, QKeySequence(Qt::CTRL | Qt::Key_C), "CopyMI");
-    ExportMI = makeCommand(this, u"Экспорт..."_s, QKeySequence(Qt::CTRL | Qt::Key_E), "ExportMI");
-    PrintMI = makeCommand(this, u"Печать..."_s, QKeySequence(Qt::CTRL | Qt::Key_P), "PrintMI");
-    PdfMI = makeCommand(this, u"Сохранить в PDF..."_s, {}, "PdfMI");
+    CopyMI = makeExportCommand(this, u"Копировать"_s, QKeySequence(Qt::CTRL | Qt::Key_C), "CopyMI");
+    ExportMI = makeExportCommand(this, u"Экспорт..."_s, QKeySequence(Qt::CTRL | Qt::Key_E), "ExportMI");
+    PrintMI = makeExportCommand(this, u"Печать..."_s, QKeySequence(Qt::CTRL | Qt::Key_P), "PrintMI");
+    PdfMI = makeExportCommand(this, u"Сохранить в PDF..."_s, {}, "PdfMI");
     const QList<QAction*> actions{CopyMI, ExportMI, PrintMI, PdfMI};
     view->addActions(actions);
     if (!menu)

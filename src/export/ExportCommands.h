@@ -12,6 +12,7 @@
 
 class QAbstractItemView;
 class QAction;
+class QKeySequence;
 class QMenu;
 class QProgressDialog;
 class QWidget;
@@ -44,6 +45,11 @@ private:
     QElapsedTimer m_started;
     QElapsedTimer m_updated;
 };
+
+// A command of the export menus with its object name; its shortcut (none when
+// keys is empty) works in the context given, by default while the view has the focus.
+QAction* makeExportCommand(QObject* owner, const QString& caption, const QKeySequence& keys, const char* name,
+                           Qt::ShortcutContext context = Qt::WidgetWithChildrenShortcut);
 
 // Paints a document on the print preview; from there it goes to a printer.
 void showPrintPreview(const PrintDocument& document, QWidget* parent);

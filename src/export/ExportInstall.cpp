@@ -134,12 +134,7 @@ ViewTitle compareTitle(const UsageCommands& usage)
 StatExportCommands::StatExportCommands(TStatForm& form) : QObject(&form), m_form(form)
 {
     const auto command = [this](const QString& caption, const QKeySequence& keys, const char* name) {
-        auto* action = new QAction(caption, this);
-        action->setObjectName(QString::fromLatin1(name));
-        if (!keys.isEmpty()) {
-            action->setShortcut(keys);
-            action->setShortcutContext(Qt::WindowShortcut);
-        }
+        QAction* action = makeExportCommand(this, caption, keys, name, Qt::WindowShortcut);
         m_form.addAction(action);
         return action;
     };
