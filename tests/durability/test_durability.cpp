@@ -243,9 +243,14 @@ private Q_SLOTS:
             f.close();
             break;
         }
-        QTest::qWait(50); // boxes of the view come once the event loop runs
+        // Boxes of the view come once the event loop runs.
+        const int boxes = refused || next == Next::CloseWindow ? 1 : 0;
+        if (boxes > 0)
+            QTRY_COMPARE(w.pending(), 0);
+        else
+            QTest::qWait(50); // room for a box that must not come
         QCOMPARE(w.pending(), 0);
-        QCOMPARE(w.seen().size(), boxesBefore + (refused || next == Next::CloseWindow ? 1 : 0));
+        QCOMPARE(w.seen().size(), boxesBefore + boxes);
         QVERIFY(f.isVisible());
 
         if (!refused) {
