@@ -25,11 +25,6 @@ using namespace tarvela;
 
 namespace {
 
-QStringList rowsDatabase()
-{
-    return TestDatabase::catalogue() << QStringLiteral("tests/data/rows.sql");
-}
-
 // The mechanism grid's columns: ID, class, and the name, which can be edited.
 QList<GridColumn> mechanismColumns()
 {
@@ -83,7 +78,7 @@ private Q_SLOTS:
     {
         qRegisterMetaType<DataEvent>();
         m_oldDir = QDir::currentPath();
-        m_db = std::make_unique<TestDatabase>(rowsDatabase());
+        m_db = std::make_unique<TestDatabase>(TestDatabase::rows());
     }
 
     void init() { startModule(*m_db); }
@@ -257,7 +252,7 @@ private Q_SLOTS:
     // the next rows as the user scrolls, and the post of an edited cell.
     void gridServerWorkShowsTheWaitCursor()
     {
-        TestDatabase db(rowsDatabase());
+        TestDatabase db(TestDatabase::rows());
         cleanup();
         startModule(db);
         DatasetModel model(m_dm->MechanismDSrc.get(), mechanismColumns());
@@ -307,7 +302,7 @@ private Q_SLOTS:
 
     void renamesAreWrittenCutAndReadBack()
     {
-        TestDatabase db(rowsDatabase());
+        TestDatabase db(TestDatabase::rows());
         Table& t = openTableOn(db);
         t.moveTo(9); // ID 10
         const QString longName = QStringLiteral("Ж").repeated(81);
@@ -329,7 +324,7 @@ private Q_SLOTS:
 
     void committingKeepsTheSnapshotAndTheCursor()
     {
-        TestDatabase db(rowsDatabase());
+        TestDatabase db(TestDatabase::rows());
         Table& t = openTableOn(db);
         QCOMPARE(t.rowCount(), 1);
         // Another connection commits after this one has started.
@@ -349,7 +344,7 @@ private Q_SLOTS:
 
     void deleteRemovesTheRowOnTheServer()
     {
-        TestDatabase db(rowsDatabase());
+        TestDatabase db(TestDatabase::rows());
         Table& t = openTableOn(db);
         t.moveTo(2);
         t.deleteRecord();
@@ -373,7 +368,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, action);
         QFETCH(bool, refused);
-        TestDatabase db(rowsDatabase());
+        TestDatabase db(TestDatabase::rows());
         db.execute("create exception E_NAME 'Name refused'");
         db.execute("create trigger REFUSE_NAME for TMECHANISM before update as begin "
                    "if (new.NAME starting with '!') then exception E_NAME; end");
@@ -392,19 +387,12 @@ private Q_SLOTS:
             else
                 t.deleteRecord();
         };
-        const auto storedName = [&] {
-            return db.select("select NAME from TMECHANISM where ID = 5")
-                .value(0)
-                .value(0)
-                .toString()
-                .trimmed();
-        };
         if (!refused) {
             run();
             if (action == QStringLiteral("delete")) {
                 QCOMPARE(db.select("select count(*) from TMECHANISM where ID = 5").at(0).at(0).toInt(), 0);
             } else {
-                QCOMPARE(storedName(), typed);
+                QCOMPARE(db.mechanismName(5), typed);
             }
             return;
         }
@@ -421,12 +409,12 @@ private Q_SLOTS:
         QCOMPARE(m_dm->MechanismTID->asInteger(), 5);
         QCOMPARE(m_dm->MechanismTName->asString().trimmed(), typed);
         QCOMPARE(t.filter(), QString());
-        QCOMPARE(storedName(), QStringLiteral("Механизм 5"));
+        QCOMPARE(db.mechanismName(5), QStringLiteral("Механизм 5"));
     }
 
     void textTheCatalogueCannotHoldIsRefused()
     {
-        TestDatabase db(rowsDatabase());
+        TestDatabase db(TestDatabase::rows());
         Table& t = openTableOn(db);
         t.edit();
         // A field refuses the value and keeps the one it had.
@@ -629,7 +617,7 @@ private Q_SLOTS:
 
     void refusedCommitLeavesTheRowAndTheTransactionClean()
     {
-        TestDatabase db(rowsDatabase());
+        TestDatabase db(TestDatabase::rows());
         db.execute("create exception E_NO_COMMIT 'Commit refused'");
         db.execute("create trigger REFUSE_COMMIT on transaction commit as begin "
                    "if (exists(select 1 from TMECHANISM where NAME = 'no commit')) then exception E_NO_COMMIT; end");
@@ -662,7 +650,7 @@ private Q_SLOTS:
 
     void failedCommitAtTheEndIsShown()
     {
-        TestDatabase db(rowsDatabase());
+        TestDatabase db(TestDatabase::rows());
         db.execute("create exception E_NO_COMMIT 'Commit refused'");
         db.execute(
             "create trigger REFUSE_COMMIT on transaction commit as begin "
@@ -693,7 +681,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, end);
         QFETCH(QString, stored);
-        TestDatabase db(rowsDatabase());
+        TestDatabase db(TestDatabase::rows());
         QProcess child;
         child.setWorkingDirectory(m_work->path());
         db.writeConnectionSettings(m_work->path());

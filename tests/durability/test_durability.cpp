@@ -41,26 +41,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList rowsDatabase()
-{
-    return TestDatabase::catalogue() << u"tests/data/rows.sql"_s;
-}
-
 // A catalogue whose server refuses names that start with "!".
 void refuseExclamationNames(const TestDatabase& db)
 {
     db.execute("create exception E_NAME 'Name refused'");
     db.execute("create trigger REFUSE_NAME for TMECHANISM before update as begin "
                "if (new.NAME starting with '!') then exception E_NAME; end");
-}
-
-QString storedName(const TestDatabase& db, int id)
-{
-    return db.select("select NAME from TMECHANISM where ID = " + QByteArray::number(id))
-        .value(0)
-        .value(0)
-        .toString()
-        .trimmed();
 }
 
 // How the typed name is left when the next command comes.
@@ -171,7 +157,7 @@ class TestDurability : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_refusing = std::make_unique<TestDatabase>(rowsDatabase());
+        m_refusing = std::make_unique<TestDatabase>(TestDatabase::rows());
         refuseExclamationNames(*m_refusing);
     }
 
@@ -254,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(f.isVisible());
 
         if (!refused) {
-            QCOMPARE(storedName(db, 5), name);
+            QCOMPARE(db.mechanismName(5), name);
             QCOMPARE(table.state(), DatasetState::Browse);
             if (next == Next::CloseWindow) {
                 QCOMPARE(w.seen().last().text, u"Вы действительно хотите завершить работу?"_s);
@@ -275,7 +261,7 @@ private Q_SLOTS:
             QCOMPARE(list.Mech_ShowCLB->item(i)->checkState(), Qt::Checked);
         }
         QVERIFY(list.ShowDevices);
-        QCOMPARE(storedName(db, 5), u"Механизм 5"_s);
+        QCOMPARE(db.mechanismName(5), u"Механизм 5"_s);
         QCOMPARE(w.unexpected(), 0);
     }
 
@@ -301,7 +287,7 @@ private Q_SLOTS:
         QTRY_COMPARE(w.pending(), 0);
         QVERIFY2(w.seen().last().text.contains(u"«Ω»"_s), qPrintable(w.seen().last().text));
         QCOMPARE(w.seen().last().icon, QMessageBox::Critical);
-        QCOMPARE(storedName(db, 7), u"Механизм 7"_s);
+        QCOMPARE(db.mechanismName(7), u"Механизм 7"_s);
         QCOMPARE(grid.model()->data(grid.model()->index(6, 2)).toString().trimmed(), u"Механизм 7"_s);
         QCOMPARE(app.dm().MechanismT->state(), DatasetState::Browse);
         QCOMPARE(w.unexpected(), 0);
@@ -490,19 +476,19 @@ private Q_SLOTS:
 
     void twoDesktopsRenameDifferentMechanisms()
     {
-        TestDatabase db(rowsDatabase());
+        TestDatabase db(TestDatabase::rows());
         Desktop mine(db);
         OtherDesktop other;
         other.rename(5, u"Имя с другого рабочего места"_s);
         QCOMPARE(mine.rename(mine.rowOf(6), u"Моё имя"_s), QString());
-        QCOMPARE(storedName(db, 5), u"Имя с другого рабочего места"_s);
-        QCOMPARE(storedName(db, 6), u"Моё имя"_s);
+        QCOMPARE(db.mechanismName(5), u"Имя с другого рабочего места"_s);
+        QCOMPARE(db.mechanismName(6), u"Моё имя"_s);
         QCOMPARE(mine.app.watcher().unexpected(), 0);
     }
 
     void secondRenameOfTheSameMechanismGetsTheConflict()
     {
-        TestDatabase db(rowsDatabase());
+        TestDatabase db(TestDatabase::rows());
         Desktop mine(db);
         const int row = mine.rowOf(5);
         mine.grid().setCurrentIndex(mine.grid().model()->index(row, 2));
@@ -516,7 +502,7 @@ private Q_SLOTS:
                  qPrintable(text));
         QCOMPARE(mine.table().state(), DatasetState::Edit);
         QCOMPARE(mine.nameAt(row), u"Второе имя"_s);
-        QCOMPARE(storedName(db, 5), u"Первое имя"_s);
+        QCOMPARE(db.mechanismName(5), u"Первое имя"_s);
 
         // F5 with the refused row still there: it is posted first, refused
         // again, and nothing else happens.
@@ -538,13 +524,13 @@ private Q_SLOTS:
         QCOMPARE(mine.nameAt(mine.table().currentRow()), u"Первое имя"_s);
         // Now the snapshot is new: a rename goes through.
         QCOMPARE(mine.rename(mine.table().currentRow(), u"Второе имя"_s), QString());
-        QCOMPARE(storedName(db, 5), u"Второе имя"_s);
+        QCOMPARE(db.mechanismName(5), u"Второе имя"_s);
         QCOMPARE(mine.watcher().unexpected(), 0);
     }
 
     void rowLockedByAnotherDesktopIsAConflictNotAFreeze()
     {
-        TestDatabase db(rowsDatabase());
+        TestDatabase db(TestDatabase::rows());
         Desktop mine(db);
         const int row = mine.rowOf(5);
         // Another connection changes the row and holds it: not committed.
@@ -582,7 +568,7 @@ private Q_SLOTS:
         QCOMPARE(mine.table().state(), DatasetState::Edit);
         QCOMPARE(mine.nameAt(row), u"Моё имя"_s);
         holder.disconnect();
-        QCOMPARE(storedName(db, 5), u"Механизм 5"_s);
+        QCOMPARE(db.mechanismName(5), u"Механизм 5"_s);
     }
 
     void refreshShowsWhatOthersCommittedInEveryView()

@@ -173,20 +173,8 @@ class TestSignals : public QObject
         return dir;
     }
 
-    QString storedName() const
-    {
-        return m_db->select("select NAME from TMECHANISM where ID = " + QByteArray::number(renamedId))
-            .at(0)
-            .at(0)
-            .toString()
-            .trimmed();
-    }
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_db = std::make_unique<TestDatabase>(TestDatabase::catalogue() << u"tests/data/rows.sql"_s);
-    }
+    void initTestCase() { m_db = std::make_unique<TestDatabase>(TestDatabase::rows()); }
 
     void init()
     {
@@ -235,7 +223,7 @@ private Q_SLOTS:
             QVERIFY2(child.exitStatus() == QProcess::NormalExit, child.readAllStandardError().constData());
             QCOMPARE(child.exitCode(), 0);
         }
-        QCOMPARE(storedName(), stored ? renamed : u"Механизм 7"_s);
+        QCOMPARE(m_db->mechanismName(renamedId), stored ? renamed : u"Механизм 7"_s);
     }
 
     void installedProgramEndsOnSigterm()

@@ -38,11 +38,6 @@ using namespace tarvela;
 
 namespace {
 
-QStringList rowsDatabase()
-{
-    return TestDatabase::catalogue() << QStringLiteral("tests/data/rows.sql");
-}
-
 // The filter text of every re-query of the mechanism table.
 class RequeryLog
 {
@@ -112,7 +107,7 @@ class TestLogin : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { m_db = std::make_unique<TestDatabase>(rowsDatabase()); }
+    void initTestCase() { m_db = std::make_unique<TestDatabase>(TestDatabase::rows()); }
 
     void dialogLayout()
     {
@@ -375,7 +370,7 @@ private Q_SLOTS:
 
     void userAccountChangesNothing()
     {
-        TestDatabase db(rowsDatabase());
+        TestDatabase db(TestDatabase::rows());
         {
             AppHarness app(db);
             app.show();
@@ -402,7 +397,7 @@ private Q_SLOTS:
 
     void administratorRenamesAndDeletes()
     {
-        TestDatabase db(rowsDatabase());
+        TestDatabase db(TestDatabase::rows());
         {
             AppHarness app(db);
             app.show();

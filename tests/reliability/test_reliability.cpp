@@ -369,8 +369,7 @@ private Q_SLOTS:
             QVERIFY(sawWindowOf(w, before, "tarvela::TAboutForm"));
             resume.now();
         }
-        const QList<QVariantList> rows = db.select(u"select NAME from TMECHANISM where ID = %1"_s.arg(id).toLatin1());
-        QCOMPARE(rows.at(0).at(0).toString().trimmed(), u"Переименован до остановки"_s);
+        QCOMPARE(db.mechanismName(id), u"Переименован до остановки"_s);
 
         QVERIFY(closesNormally(f, w));
         // The end of the program cannot commit on the cut connection and says so.

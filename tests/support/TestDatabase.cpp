@@ -31,6 +31,11 @@ QStringList TestDatabase::catalogue()
     return {QStringLiteral("db/schema.sql"), QStringLiteral("db/procedures.sql")};
 }
 
+QStringList TestDatabase::rows()
+{
+    return catalogue() << QStringLiteral("tests/data/rows.sql");
+}
+
 QString TestDatabase::sourcePath(const QString& relative)
 {
     return QStringLiteral(TARVELA_TEST_SOURCE_DIR "/") + relative;
@@ -93,6 +98,15 @@ void TestDatabase::withConnection(const std::function<void(tarvela::Connection&,
     if (auto error = transaction.end(false))
         throw tarvela::DatabaseError(*error);
     connection.disconnect();
+}
+
+QString TestDatabase::mechanismName(int id) const
+{
+    return select("select NAME from TMECHANISM where ID = " + QByteArray::number(id))
+        .value(0)
+        .value(0)
+        .toString()
+        .trimmed();
 }
 
 QList<QVariantList> TestDatabase::select(const QByteArray& sql) const

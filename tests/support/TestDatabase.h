@@ -30,6 +30,8 @@ public:
 
     // The project's schema and procedures, the usual first two scripts.
     static QStringList catalogue();
+    // The catalogue with 2,500 mechanisms (IDs 1 to 2500, "Механизм <ID>").
+    static QStringList rows();
     static QString sourcePath(const QString& relative);
     static bool serverMode();
 
@@ -44,6 +46,8 @@ public:
     // program would see now.
     QList<QVariantList> select(const QByteArray& sql) const;
     void execute(const QByteArray& sql) const;
+    // The name stored for a mechanism, without its padding; empty when there is none.
+    QString mechanismName(int id) const;
 
 private:
     void withConnection(const std::function<void(tarvela::Connection&, tarvela::Transaction&)>& work) const;
