@@ -28,6 +28,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <utility>
 
 using namespace tarvela;
 using namespace Qt::StringLiterals;
@@ -49,22 +50,16 @@ enum class Moment
     Typed          // after login, a name typed into the open editor, not posted
 };
 
+// Each moment with the name the child is started with.
+constexpr std::pair<Moment, const char*> moments[] = {
+    {Moment::Started, "started"},    {Moment::LoginDialog, "login-dialog"},     {Moment::Posted, "posted"},
+    {Moment::AboutBox, "about-box"}, {Moment::CloseQuestion, "close-question"}, {Moment::Typed, "typed"}};
+
 const char* momentName(Moment m)
 {
-    switch (m) {
-    case Moment::Started:
-        return "started";
-    case Moment::LoginDialog:
-        return "login-dialog";
-    case Moment::Posted:
-        return "posted";
-    case Moment::AboutBox:
-        return "about-box";
-    case Moment::CloseQuestion:
-        return "close-question";
-    case Moment::Typed:
-        return "typed";
-    }
+    for (const auto& [moment, name] : moments)
+        if (moment == m)
+            return name;
     return "";
 }
 
@@ -255,10 +250,9 @@ private Q_SLOTS:
 int main(int argc, char** argv)
 {
     if (argc == 3 && qstrcmp(argv[1], "--child") == 0) {
-        for (Moment m : {Moment::Started, Moment::LoginDialog, Moment::Posted, Moment::AboutBox,
-                         Moment::CloseQuestion, Moment::Typed})
-            if (qstrcmp(argv[2], momentName(m)) == 0)
-                return runChild(argv[0], m);
+        for (const auto& [moment, name] : moments)
+            if (qstrcmp(argv[2], name) == 0)
+                return runChild(argv[0], moment);
         return 2;
     }
     return testmain::run<TestSignals>(argc, argv, true);
