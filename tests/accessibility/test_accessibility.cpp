@@ -667,12 +667,7 @@ void TestAccessibility::colouredCellsReadableOnADarkPalette()
                            {.ID = 102, .Quantity = 1, .Class = u"Прибор"_s, .Name = u"Генератор"_s});
     compare->RefreshCompare();
     // A module: it has a composition and is used in devices.
-    Table& mechanisms = *p.app.dm().MechanismT;
-    int module = 0;
-    while (module < mechanisms.rowCount() && p.app.dm().MechanismTID->valueAt(module).toInt() != 201)
-        ++module;
-    mechanisms.moveTo(module);
-    QCOMPARE(p.app.dm().MechanismTID->asInteger(), 201);
+    QVERIFY(p.app.selectMechanism(201));
     usage->show();
     usage->RefreshUsage();
     // Cells of a colour of their own (the pale identifier columns, the compare's changes) keep
