@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
-#include <QPainter>
 #include <QTreeView>
 
 #include <cmath>
@@ -179,27 +178,12 @@ ListRows StatExportCommands::classRows() const
                     std::move(rows));
 }
 
-QImage StatExportCommands::chartPicture(int scale) const
-{
-    const PieChart& chart = *m_form.StatDBC;
-    QImage image(chart.size() * scale, QImage::Format_RGB32);
-    image.setDevicePixelRatio(scale);
-    // The screen's resolution, so the fonts take the places they take in the window.
-    image.setDotsPerMeterX(qRound(chart.logicalDpiX() / 0.0254));
-    image.setDotsPerMeterY(qRound(chart.logicalDpiY() / 0.0254));
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    const_cast<PieChart&>(chart).render(&painter);
-    painter.end();
-    return image;
-}
-
 PrintDocument StatExportCommands::document() const
 {
     ListRows rows = classRows();
     PrintDocument document = printDocument(rows, {m_form.StatDBC->title(), {}, u"Статистика"_s},
                                            QDateTime::currentDateTime(), nullptr);
-    document.picture = chartPicture(4);
+    document.picture = m_form.StatDBC->renderImage(4);
     return document;
 }
 

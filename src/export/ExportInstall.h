@@ -5,7 +5,6 @@
 #include <QObject>
 
 class QAction;
-class QImage;
 class QWidget;
 
 namespace tarvela {
@@ -48,8 +47,6 @@ public:
     // The classes with counts and shares, the total last.
     ListRows classRows() const;
     PrintDocument document() const;
-    // The chart as the window shows it, drawn at a resolution fit for paper.
-    QImage chartPicture(int scale) const;
 
 private:
     TStatForm& m_form;

@@ -159,9 +159,10 @@ PieGeometry PieChart::pieGeometry() const
     });
 }
 
-QImage PieChart::renderImage() const
+QImage PieChart::renderImage(int scale) const
 {
-    QImage image(size(), QImage::Format_RGB32);
+    QImage image(size() * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
     // Same resolution as the screen, so the fonts take the same pixels.
     image.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
     image.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));

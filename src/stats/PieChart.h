@@ -49,8 +49,9 @@ public:
     QString title() const { return m_title; }
     void setTitle(const QString& title);
 
-    // The chart exactly as the widget shows it, at the widget's size.
-    QImage renderImage() const;
+    // The chart exactly as the widget shows it, at the widget's size; with a
+    // scale above 1 drawn with that many times the pixels (for paper).
+    QImage renderImage(int scale = 1) const;
     // Writes renderImage() as a Windows bitmap, replacing any file of that
     // name; throws tarvela::Error naming the file and the reason.
     void saveBitmap(const QString& fileName) const;
