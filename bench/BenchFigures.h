@@ -162,7 +162,7 @@ inline std::pair<double, double> timePair(int runs, const std::function<double()
 // timePair in rounds: the minimum over rounds of each side's median. A
 // short disturbance of a busy machine then moves one round, not the figure.
 inline std::pair<double, double> timePairSteady(int rounds, int runs, const std::function<double()>& a,
-                                         const std::function<double()>& b)
+                                                const std::function<double()>& b)
 {
     std::pair<double, double> best = timePair(runs, a, b);
     for (int r = 1; r < rounds; ++r) {

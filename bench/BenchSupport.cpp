@@ -31,7 +31,8 @@ Manifest Manifest::read(const QString& databaseFile)
 {
     QFile file(fileFor(databaseFile));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw Error(QStringLiteral("Cannot read the catalogue manifest %1: %2").arg(file.fileName(), file.errorString()));
+        throw Error(QStringLiteral("Cannot read the catalogue manifest %1: %2")
+                        .arg(file.fileName(), file.errorString()));
     Manifest manifest;
     while (!file.atEnd()) {
         const QByteArray line = file.readLine().trimmed();
@@ -112,7 +113,8 @@ ProcessRun runProcess(const QString& program, const QStringList& arguments, cons
     const Stopwatch clock;
     const pid_t pid = fork();
     if (pid < 0)
-        throw Error(QStringLiteral("Cannot start %1: %2").arg(program, QString::fromLocal8Bit(std::strerror(errno))));
+        throw Error(
+            QStringLiteral("Cannot start %1: %2").arg(program, QString::fromLocal8Bit(std::strerror(errno))));
     if (pid == 0) {
         if (!dir.isEmpty() && chdir(dir.constData()) != 0)
             _exit(126);
@@ -246,7 +248,8 @@ public:
         if (!model->canFetchMore(root))
             return false;
         const int last = model->rowCount(root) - 1;
-        return last < 0 || m_view->viewport()->rect().intersects(m_view->visualRect(model->index(last, 0, root)));
+        return last < 0 ||
+               m_view->viewport()->rect().intersects(m_view->visualRect(model->index(last, 0, root)));
     }
 
 protected:

@@ -64,9 +64,9 @@ struct ProcessRun
 // inherited; "/dev/null" to drop it), with extra environment variables
 // ("NAME=value"). Throws Error when it cannot be started; a non-zero exit is
 // reported in the result.
-ProcessRun runProcess(const QString& program, const QStringList& arguments, const QString& workingDirectory = {},
-                      const QString& outputFile = {}, const QStringList& environment = {},
-                      const QString& errorFile = {});
+ProcessRun runProcess(const QString& program, const QStringList& arguments,
+                      const QString& workingDirectory = {}, const QString& outputFile = {},
+                      const QStringList& environment = {}, const QString& errorFile = {});
 
 // Peak resident memory of this process so far (VmHWM), in KiB.
 long peakResidentKiB();

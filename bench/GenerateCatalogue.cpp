@@ -64,9 +64,9 @@ enum Class
 
 const std::array<QByteArray, 5>& classWords()
 {
-    static const std::array<QByteArray, 5> words = {
-        cp1251::encode(u"Прибор"), cp1251::encode(u"Модуль"), cp1251::encode(u"Узел"),
-        cp1251::encode(u"Деталь"), cp1251::encode(u"Материал")};
+    static const std::array<QByteArray, 5> words = {cp1251::encode(u"Прибор"), cp1251::encode(u"Модуль"),
+                                                    cp1251::encode(u"Узел"), cp1251::encode(u"Деталь"),
+                                                    cp1251::encode(u"Материал")};
     return words;
 }
 
@@ -81,26 +81,28 @@ public:
         QString name;
         switch (cls) {
         case Device: {
-            static const char16_t* const kinds[] = {u"Осциллограф цифровой С1-", u"Генератор сигналов Г3-",
+            static const char16_t* const kinds[] = {u"Осциллограф цифровой С1-",
+                                                    u"Генератор сигналов Г3-",
                                                     u"Частотомер электронно-счётный Ч3-",
-                                                    u"Вольтметр универсальный В7-", u"Источник питания Б5-",
-                                                    u"Измеритель иммитанса Е7-", u"Анализатор спектра С4-",
+                                                    u"Вольтметр универсальный В7-",
+                                                    u"Источник питания Б5-",
+                                                    u"Измеритель иммитанса Е7-",
+                                                    u"Анализатор спектра С4-",
                                                     u"Калибратор напряжения П3-"};
             name = QString::fromUtf16(pick(kinds)) + QString::number(10 + id % 990);
             break;
         }
         case Module: {
-            static const char16_t* const kinds[] = {u"Модуль питания", u"Модуль АЦП", u"Модуль управления",
-                                                    u"Модуль индикации", u"Модуль усилителя",
-                                                    u"Модуль интерфейса", u"Модуль синтезатора",
-                                                    u"Модуль коммутации"};
+            static const char16_t* const kinds[] = {
+                u"Модуль питания",   u"Модуль АЦП",        u"Модуль управления",  u"Модуль индикации",
+                u"Модуль усилителя", u"Модуль интерфейса", u"Модуль синтезатора", u"Модуль коммутации"};
             name = QString::fromUtf16(pick(kinds)) + designation(u"ЕИУС.468", id);
             break;
         }
         case Assembly: {
-            static const char16_t* const kinds[] = {u"Плата усилителя", u"Корпус в сборе", u"Панель передняя",
-                                                    u"Блок реле", u"Трансформатор", u"Жгут межблочный",
-                                                    u"Радиатор в сборе", u"Аттенюатор", u"Катушка"};
+            static const char16_t* const kinds[] = {
+                u"Плата усилителя", u"Корпус в сборе",   u"Панель передняя", u"Блок реле", u"Трансформатор",
+                u"Жгут межблочный", u"Радиатор в сборе", u"Аттенюатор",      u"Катушка"};
             name = QString::fromUtf16(pick(kinds)) + designation(u"ЕИУС.305", id);
             break;
         }
@@ -135,14 +137,11 @@ public:
             break;
         }
         case Material: {
-            static const char16_t* const kinds[] = {u"Сталь 45 ГОСТ 1050-88 пруток ",
-                                                    u"Латунь ЛС59-1 лист ",
-                                                    u"Припой ПОС-61 проволока ",
-                                                    u"Провод МГТФ сечение 0,",
-                                                    u"Стеклотекстолит СТЭФ-1 толщина ",
-                                                    u"Фторопласт-4 лист ",
-                                                    u"Трубка термоусадочная ТУТ ",
-                                                    u"Лента изоляционная ПВХ ширина "};
+            static const char16_t* const kinds[] = {
+                u"Сталь 45 ГОСТ 1050-88 пруток ",   u"Латунь ЛС59-1 лист ",
+                u"Припой ПОС-61 проволока ",        u"Провод МГТФ сечение 0,",
+                u"Стеклотекстолит СТЭФ-1 толщина ", u"Фторопласт-4 лист ",
+                u"Трубка термоусадочная ТУТ ",      u"Лента изоляционная ПВХ ширина "};
             name = QString::fromUtf16(pick(kinds)) + QString::number(1 + id % 97);
             break;
         }
@@ -151,17 +150,17 @@ public:
     }
 
 private:
-    template <std::size_t N>
-    const char16_t* pick(const char16_t* const (&items)[N])
+    template <std::size_t N> const char16_t* pick(const char16_t* const (&items)[N])
     {
         return items[m_rng() % N];
     }
     // " ЕИУС.468123.045": a design document number made from the identifier.
     static QString designation(const char16_t* prefix, qint32 id)
     {
-        return u' ' + QString::fromUtf16(prefix) + QStringLiteral("%1.%2")
-                                                       .arg(100 + id / 1000 % 900, 3, 10, QLatin1Char('0'))
-                                                       .arg(id % 1000, 3, 10, QLatin1Char('0'));
+        return u' ' + QString::fromUtf16(prefix) +
+               QStringLiteral("%1.%2")
+                   .arg(100 + id / 1000 % 900, 3, 10, QLatin1Char('0'))
+                   .arg(id % 1000, 3, 10, QLatin1Char('0'));
     }
 
     std::mt19937 m_rng;
@@ -201,7 +200,8 @@ struct Plan
 
 // Ten modules (two of each) of ten assemblies (four of each) under a device;
 // fill() puts the constituents into assembly number index (0 to 99).
-void addModulesAndAssemblies(Plan& plan, qint32 device, const std::function<void(qint32 assembly, int index)>& fill)
+void addModulesAndAssemblies(Plan& plan, qint32 device,
+                             const std::function<void(qint32 assembly, int index)>& fill)
 {
     for (int m = 0; m < 10; ++m) {
         const qint32 module = plan.add(Module);
@@ -255,7 +255,10 @@ qint32 planChain(Plan& plan, qint64 depth)
     const qint32 device = plan.add(Device);
     qint32 above = device;
     for (qint64 level = 1; level <= depth; ++level) {
-        const Class cls = level == 1 ? Module : level == depth ? Material : level == depth - 1 ? Part : Assembly;
+        const Class cls = level == 1           ? Module
+                          : level == depth     ? Material
+                          : level == depth - 1 ? Part
+                                               : Assembly;
         const qint32 id = plan.add(cls);
         plan.compositions.push_back({above, id, 1}); // quantity 1: the product stays in range at any depth
         above = id;
@@ -359,10 +362,11 @@ public:
     Writer(Connection& db, Transaction& tr) : m_db(db), m_tr(tr)
     {
         m_tr.ensureStarted();
-        m_mechanism = std::make_unique<Statement>(m_db, m_tr.handle(),
-                                                  "insert into TMECHANISM (ID, CLASS, NAME) values (?, ?, ?)");
+        m_mechanism = std::make_unique<Statement>(
+            m_db, m_tr.handle(), "insert into TMECHANISM (ID, CLASS, NAME) values (?, ?, ?)");
         m_composition = std::make_unique<Statement>(
-            m_db, m_tr.handle(), "insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (?, ?, ?)");
+            m_db, m_tr.handle(),
+            "insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (?, ?, ?)");
         m_mechanismRow.assign(m_mechanism->input().length(), 0);
         m_compositionRow.assign(m_composition->input().length(), 0);
     }
@@ -420,8 +424,9 @@ private:
 void updateStatistics(Connection& db, Transaction& tr)
 {
     tr.ensureStarted();
-    const auto indexes = selectRows(db, tr.handle(),
-                                    "select trim(RDB$INDEX_NAME) from RDB$INDICES where coalesce(RDB$SYSTEM_FLAG, 0) = 0");
+    const auto indexes =
+        selectRows(db, tr.handle(),
+                   "select trim(RDB$INDEX_NAME) from RDB$INDICES where coalesce(RDB$SYSTEM_FLAG, 0) = 0");
     for (const QVariantList& row : indexes)
         executeStatement(db, tr.handle(), "set statistics index \"" + row[0].toString().toLatin1() + '"');
     if (auto error = tr.end(false))
@@ -559,7 +564,11 @@ void generate(const Options& o)
             for (qint64 i = 0; i < filler; ++i) {
                 const qint32 id = qint32(firstId + i);
                 const std::uint32_t r = mix() % 100;
-                const Class cls = r < 2 ? Device : r < 10 ? Module : r < 30 ? Assembly : r < 80 ? Part : Material;
+                const Class cls = r < 2    ? Device
+                                  : r < 10 ? Module
+                                  : r < 30 ? Assembly
+                                  : r < 80 ? Part
+                                           : Material;
                 writer.mechanism(id, cls, names.make(cls, id));
             }
             for (const Mechanism& m : plan.mechanisms)

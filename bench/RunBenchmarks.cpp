@@ -65,7 +65,8 @@ void figureList(const Options& o)
     const Manifest large = Manifest::read(o.large);
     const QString smallSize = formatCount(small.value(QStringLiteral("mechanisms")));
     const QString largeSize = formatCount(large.value(QStringLiteral("mechanisms")));
-    progress(QStringLiteral("figure 1: opening the mechanism table, %1 against %2").arg(largeSize, smallSize));
+    progress(
+        QStringLiteral("figure 1: opening the mechanism table, %1 against %2").arg(largeSize, smallSize));
 
     ListSetup a(folderFor(o, QStringLiteral("list-small"), o.small));
     ListSetup b(folderFor(o, QStringLiteral("list-large"), o.large));
@@ -79,11 +80,12 @@ void figureList(const Options& o)
             settle(s.grid());
         });
     };
-    const auto [openSmall, openLarge] = timePair(runs, [&] { return open(a); }, [&] { return open(b); });
+    const auto [openSmall, openLarge] = timePair(
+        runs, [&] { return open(a); }, [&] { return open(b); });
     const double openRatio = openLarge / openSmall;
     addRow(10, {QStringLiteral("1 Open MechanismT, first screen of the grid"), largeSize,
-                      formatTime(openLarge), QStringLiteral("the same on ") + smallSize, formatTime(openSmall),
-                      openRatio, QStringLiteral("<= 1.5")});
+                formatTime(openLarge), QStringLiteral("the same on ") + smallSize, formatTime(openSmall),
+                openRatio, QStringLiteral("<= 1.5")});
     g_verdicts.push_back({QStringLiteral("open-mechanism-table"), openRatio, 1.5, false, 10});
 
     progress(QStringLiteral("figure 2: a class filter change, %1 against %2").arg(largeSize, smallSize));
@@ -156,7 +158,8 @@ void figureLastRow(const Options& o)
 {
     const Manifest large = Manifest::read(o.large);
     const QString largeSize = formatCount(large.value(QStringLiteral("mechanisms")));
-    progress(QStringLiteral("figure 7: Ctrl+End in the mechanism grid, %1, against the bare fetch loop").arg(largeSize));
+    progress(QStringLiteral("figure 7: Ctrl+End in the mechanism grid, %1, against the bare fetch loop")
+                 .arg(largeSize));
 
     ListSetup s(folderFor(o, QStringLiteral("last-row-large"), o.large));
     Table& table = *s.dm->MechanismT;
@@ -187,8 +190,8 @@ void figureLastRow(const Options& o)
                         .arg(fetched));
     const double ratio = press / loop;
     addRow(70, {QStringLiteral("7 Ctrl+End in the mechanism grid, last row painted"),
-                formatCount(fetched) + QStringLiteral(" mechanisms"),
-                formatTime(press), QStringLiteral("bare fetch loop, the table's statement"), formatTime(loop), ratio,
+                formatCount(fetched) + QStringLiteral(" mechanisms"), formatTime(press),
+                QStringLiteral("bare fetch loop, the table's statement"), formatTime(loop), ratio,
                 QStringLiteral("<= 1.5")});
     g_verdicts.push_back({QStringLiteral("last-row-vs-fetch-loop"), ratio, 1.5, false, 70});
 }
@@ -219,16 +222,16 @@ void figureDepth(const Options& o)
                             .arg(rows[1]));
         perRow[i] = now / depths[i];
         addRow(110 + int(i), {QStringLiteral("11 Tree procedure on a chain, per row"),
-                             formatCount(depths[i]) + QStringLiteral(" levels"),
-                             formatTime(perRow[i]) + QStringLiteral(" (") + formatTime(now) + u')',
-                             QStringLiteral("baseline procedure, per row"),
-                             formatTime(then / depths[i]) + QStringLiteral(" (") + formatTime(then) + u')',
-                             -1, QString()});
+                              formatCount(depths[i]) + QStringLiteral(" levels"),
+                              formatTime(perRow[i]) + QStringLiteral(" (") + formatTime(now) + u')',
+                              QStringLiteral("baseline procedure, per row"),
+                              formatTime(then / depths[i]) + QStringLiteral(" (") + formatTime(then) + u')',
+                              -1, QString()});
     }
     const double growth = perRow[3] / perRow[2];
     addRow(114, {QStringLiteral("11 Growth of the time per row from 900 to 1,800 levels"), QString(),
-                formatTime(perRow[3]), QStringLiteral("at 900 levels"), formatTime(perRow[2]), growth,
-                QStringLiteral("<= 1.3")});
+                 formatTime(perRow[3]), QStringLiteral("at 900 levels"), formatTime(perRow[2]), growth,
+                 QStringLiteral("<= 1.3")});
     g_verdicts.push_back({QStringLiteral("tree-per-row-900-to-1800-levels"), growth, 1.3, false, 114});
 }
 
@@ -360,13 +363,15 @@ void figureTree(const Options& o)
         // The parameters as the tree page sets them: integers, then one-letter texts.
         return std::make_unique<BareLoop>(*s.dm->TarvelaDB, *s.dm->TarvelaTr, sql,
                                           QVariantList{QVariant(qint64(id)), QVariant(qint64(1)),
-                                                       QVariant(QStringLiteral("T")), QVariant(QStringLiteral("T"))});
+                                                       QVariant(QStringLiteral("T")),
+                                                       QVariant(QStringLiteral("T"))});
     };
 
     s.select(device);
     auto bare = bareFor(device);
     qint64 fetched = 0;
-    const auto [rebuild, loop] = timePair(o.runs, [&] { return timedRebuild(s); }, [&] { return bare->time(&fetched); });
+    const auto [rebuild, loop] = timePair(
+        o.runs, [&] { return timedRebuild(s); }, [&] { return bare->time(&fetched); });
     if (fetched != nodes || s.page->model->tree().size() != nodes + 1)
         throw Error(QStringLiteral("The device's breakdown has %1 rows and the tree %2 nodes, not %3")
                         .arg(fetched)
@@ -374,9 +379,9 @@ void figureTree(const Options& o)
                         .arg(nodes));
     const double ratio = rebuild / loop;
     addRow(30, {QStringLiteral("3 RebuildStructureTree, tree filled and expanded"),
-                      formatCount(nodes) + QStringLiteral(" nodes"), formatTime(rebuild),
-                      QStringLiteral("bare fetch loop, same procedure"), formatTime(loop), ratio,
-                      QStringLiteral("<= 1.5")});
+                formatCount(nodes) + QStringLiteral(" nodes"), formatTime(rebuild),
+                QStringLiteral("bare fetch loop, same procedure"), formatTime(loop), ratio,
+                QStringLiteral("<= 1.5")});
     g_verdicts.push_back({QStringLiteral("tree-rebuild-vs-fetch-loop"), ratio, 1.5, false, 30});
 
     // The tree's expand commands on the tree just built, from all collapsed
@@ -390,8 +395,8 @@ void figureTree(const Options& o)
     const ExpandCommand commands[] = {
         {"tree-expand-all-vs-fetch-loop", QStringLiteral("  \"Развернуть всё\" from all collapsed"),
          s.page->Tree_ExpandAllMI},
-        {"tree-expand-to-level-9-vs-fetch-loop", QStringLiteral("  \"Развернуть до уровня\" 9 from all collapsed"),
-         s.page->Tree_ExpandToMIs.at(8)},
+        {"tree-expand-to-level-9-vs-fetch-loop",
+         QStringLiteral("  \"Развернуть до уровня\" 9 from all collapsed"), s.page->Tree_ExpandToMIs.at(8)},
     };
     for (const ExpandCommand& command : commands) {
         auto expand = [&] {
@@ -405,8 +410,8 @@ void figureTree(const Options& o)
         const auto [expanded, bareLoop] = timePair(o.runs, expand, [&] { return bare->time(); });
         const double expandRatio = expanded / bareLoop;
         addRow(30, {command.label, formatCount(nodes) + QStringLiteral(" nodes"), formatTime(expanded),
-                       QStringLiteral("bare fetch loop, same procedure"), formatTime(bareLoop), expandRatio,
-                       QStringLiteral("<= 1.5")});
+                    QStringLiteral("bare fetch loop, same procedure"), formatTime(bareLoop), expandRatio,
+                    QStringLiteral("<= 1.5")});
         g_verdicts.push_back({QString::fromLatin1(command.verdict), expandRatio, 1.5, false, 30});
     }
 
@@ -415,12 +420,12 @@ void figureTree(const Options& o)
         const qint64 depth = large.value(QStringLiteral("chain_depth"));
         s.select(chain);
         auto chainBare = bareFor(chain);
-        const auto [chainRebuild, chainLoop] =
-            timePair(qMax(1, o.runs / 2), [&] { return timedRebuild(s); }, [&] { return chainBare->time(); });
+        const auto [chainRebuild, chainLoop] = timePair(
+            qMax(1, o.runs / 2), [&] { return timedRebuild(s); }, [&] { return chainBare->time(); });
         addRow(31, {QStringLiteral("  (no target) the same for the deep chain"),
-                          formatCount(depth) + QStringLiteral(" levels"), formatTime(chainRebuild),
-                          QStringLiteral("bare fetch loop, same procedure"), formatTime(chainLoop),
-                          chainRebuild / chainLoop, QString()});
+                    formatCount(depth) + QStringLiteral(" levels"), formatTime(chainRebuild),
+                    QStringLiteral("bare fetch loop, same procedure"), formatTime(chainLoop),
+                    chainRebuild / chainLoop, QString()});
     }
     // The same rebuild over the tree procedure as it stood before (bench/BaselineTree.sql).
     progress(QStringLiteral("figure 3: RebuildStructureTree of %1 nodes against the baseline procedure")
@@ -487,22 +492,24 @@ void figureProcedures(const Options& o)
         }
         qint64 rows[2] = {0, 0};
         const auto [small, large] = timePairSteady(
-            3, o.runs, [&] { return loops[0]->cpuTime(&rows[0]); }, [&] { return loops[1]->cpuTime(&rows[1]); });
+            3, o.runs, [&] { return loops[0]->cpuTime(&rows[0]); },
+            [&] { return loops[1]->cpuTime(&rows[1]); });
         medians[0] = small;
         medians[1] = large;
         for (int k = 0; k < 2; ++k) {
             if (p.countWhat == u"rows" && rows[k] != counts[k])
-                throw Error(QStringLiteral("%1 gave %2 rows, not %3").arg(p.name).arg(rows[k]).arg(counts[k]));
+                throw Error(
+                    QStringLiteral("%1 gave %2 rows, not %3").arg(p.name).arg(rows[k]).arg(counts[k]));
             perUnit[k] = medians[k] / double(counts[k]);
         }
         const double growth = perUnit[1] / perUnit[0];
         addRow(40, {QStringLiteral("4 ") + p.name + QStringLiteral(", per ") +
-                              (p.countWhat == u"rows" ? QStringLiteral("row") : QStringLiteral("mechanism")),
-                          formatCount(counts[1]) + u' ' + p.countWhat,
-                          formatTime(perUnit[1]) + QStringLiteral(" (") + formatTime(medians[1]) + u')',
-                          QStringLiteral("at ") + formatCount(counts[0]),
-                          formatTime(perUnit[0]) + QStringLiteral(" (") + formatTime(medians[0]) + u')', growth,
-                          QStringLiteral("<= 1.3")});
+                        (p.countWhat == u"rows" ? QStringLiteral("row") : QStringLiteral("mechanism")),
+                    formatCount(counts[1]) + u' ' + p.countWhat,
+                    formatTime(perUnit[1]) + QStringLiteral(" (") + formatTime(medians[1]) + u')',
+                    QStringLiteral("at ") + formatCount(counts[0]),
+                    formatTime(perUnit[0]) + QStringLiteral(" (") + formatTime(medians[0]) + u')', growth,
+                    QStringLiteral("<= 1.3")});
         g_verdicts.push_back({QStringLiteral("per-row-") + p.name, growth, 1.3, false, 40});
     }
 }
@@ -640,7 +647,10 @@ const QStringList g_environment = {QStringLiteral("QT_QPA_PLATFORM=offscreen"),
 ProcessRun checked(const ProcessRun& run, const QString& what)
 {
     if (run.exitCode != 0)
-        throw Error(QStringLiteral("%1 ended with exit code %2 (see %3)").arg(what).arg(run.exitCode).arg(g_childLog));
+        throw Error(QStringLiteral("%1 ended with exit code %2 (see %3)")
+                        .arg(what)
+                        .arg(run.exitCode)
+                        .arg(g_childLog));
     return run;
 }
 
@@ -676,7 +686,8 @@ void figureProcesses(const Options& o)
             throw Error(QStringLiteral("Cannot write %1").arg(script));
         f.write("select * from GetStructure_AsFull_MTA(" + QByteArray::number(device) + ", 1, 'T', 'T');\n");
     }
-    progress(QStringLiteral("figure 3: the rebuild process against isql-fb, %1 nodes").arg(formatCount(nodes)));
+    progress(
+        QStringLiteral("figure 3: the rebuild process against isql-fb, %1 nodes").arg(formatCount(nodes)));
 
     std::vector<double> probeTimes, isqlTimes;
     auto runIsql = [&] {
@@ -694,8 +705,8 @@ void figureProcesses(const Options& o)
     }
     const double ratio = median(probeTimes) / median(isqlTimes);
     addRow(32, {QStringLiteral("3 Rebuild as a whole process"), formatCount(nodes) + QStringLiteral(" nodes"),
-                      formatTime(median(probeTimes)), QStringLiteral("isql-fb printing the rows to /dev/null"),
-                      formatTime(median(isqlTimes)), ratio, QStringLiteral("< 1")});
+                formatTime(median(probeTimes)), QStringLiteral("isql-fb printing the rows to /dev/null"),
+                formatTime(median(isqlTimes)), ratio, QStringLiteral("< 1")});
     g_verdicts.push_back({QStringLiteral("tree-rebuild-vs-isql"), ratio, 1.0, true, 32});
 }
 
@@ -788,8 +799,8 @@ void figureStartup(const Options& o)
         3 * o.runs, [&] { return secondsOf(program, {}); }, [&] { return secondsOf(minimal, {}); });
     const double ratio = startup / baseline;
     addRow(60, {QStringLiteral("6 Start-up until the main window is shown"), QStringLiteral("whole process"),
-                      formatTime(startup), QStringLiteral("minimal Qt Widgets window"), formatTime(baseline), ratio,
-                      QStringLiteral("<= 1.5")});
+                formatTime(startup), QStringLiteral("minimal Qt Widgets window"), formatTime(baseline), ratio,
+                QStringLiteral("<= 1.5")});
     g_verdicts.push_back({QStringLiteral("startup"), ratio, 1.5, false, 60});
     // What of the difference any text costs: the same minimal window with one line of text.
     const auto [withText, bare] = timePair(
@@ -809,8 +820,10 @@ void printReport()
     for (int i = 0; i < 7; ++i)
         widths[i] = int(qstrlen(header[i]));
     auto cells = [](const Row& r) {
-        return QStringList{r.figure, r.size, r.value, r.baseline, r.baselineValue,
-                           r.ratio < 0 ? QString() : QString::asprintf("%.2f", r.ratio), r.limit};
+        return QStringList{r.figure,        r.size,
+                           r.value,         r.baseline,
+                           r.baselineValue, r.ratio < 0 ? QString() : QString::asprintf("%.2f", r.ratio),
+                           r.limit};
     };
     for (const Row& r : g_rows) {
         const QStringList c = cells(r);
@@ -898,7 +911,8 @@ int main(int argc, char** argv)
             figureDepth(o);
         if (o.wants(12))
             figureWiredFilter(o);
-        std::stable_sort(g_rows.begin(), g_rows.end(), [](const Row& a, const Row& b) { return a.order < b.order; });
+        std::stable_sort(g_rows.begin(), g_rows.end(),
+                         [](const Row& a, const Row& b) { return a.order < b.order; });
         std::stable_sort(g_verdicts.begin(), g_verdicts.end(),
                          [](const Verdict& a, const Verdict& b) { return a.order < b.order; });
         printReport();

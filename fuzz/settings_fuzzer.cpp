@@ -19,9 +19,9 @@ namespace {
 
 [[noreturn]] void fail(const char* what, const QByteArray& a, const QByteArray& b = {})
 {
-    std::fprintf(stderr, "settings_fuzzer: %s\n--- first (%lld bytes):\n%s\n--- second (%lld bytes):\n%s\n", what,
-                 static_cast<long long>(a.size()), a.toHex(' ').constData(), static_cast<long long>(b.size()),
-                 b.toHex(' ').constData());
+    std::fprintf(stderr, "settings_fuzzer: %s\n--- first (%lld bytes):\n%s\n--- second (%lld bytes):\n%s\n",
+                 what, static_cast<long long>(a.size()), a.toHex(' ').constData(),
+                 static_cast<long long>(b.size()), b.toHex(' ').constData());
     std::abort();
 }
 
@@ -39,12 +39,16 @@ void checkFlagWrite(const QByteArray& saved, const QString& section, const QStri
         const QByteArray written = copy.serialize();
         const SettingsFile reread = SettingsFile::parse(written);
         if (reread.ReadFlag(section, key, !value) != value)
-            fail("the flag written does not read back", cp1251::encode(section) + '|' + cp1251::encode(key), written);
+            fail("the flag written does not read back", cp1251::encode(section) + '|' + cp1251::encode(key),
+                 written);
         if (SettingsFile::parse(written).serialize() != written)
-            fail("a file with a written flag does not save the same", written, SettingsFile::parse(written).serialize());
+            fail("a file with a written flag does not save the same", written,
+                 SettingsFile::parse(written).serialize());
         // What was not written keeps its value.
-        if (section.compare(u"Tips"_s, Qt::CaseInsensitive) != 0 || key.compare(u"Number"_s, Qt::CaseInsensitive) != 0) {
-            if (reread.ReadNumber(u"Tips"_s, u"Number"_s, -7) != before.ReadNumber(u"Tips"_s, u"Number"_s, -7))
+        if (section.compare(u"Tips"_s, Qt::CaseInsensitive) != 0 ||
+            key.compare(u"Number"_s, Qt::CaseInsensitive) != 0) {
+            if (reread.ReadNumber(u"Tips"_s, u"Number"_s, -7) !=
+                before.ReadNumber(u"Tips"_s, u"Number"_s, -7))
                 fail("writing a flag changed another value", saved, written);
         }
     }

@@ -3,8 +3,8 @@
 #include "about/AboutConfig.h"
 #include "core/Colours.h"
 #include "core/ErrorDisplay.h"
-#include "core/Windows.h"
 #include "core/Fonts.h"
+#include "core/Windows.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -55,7 +55,8 @@ ProgramInstances::ProgramInstances(const QString& clientLibrary)
     TipForm = std::make_unique<TTipForm>(MainForm.get(), Controls::AtFirstShow);
     LoginForm = std::make_unique<TLoginForm>(MainForm.get(), Controls::AtFirstShow);
     AboutForm = std::make_unique<TAboutForm>(MainForm.get(), Controls::AtFirstShow);
-    MainDM = std::make_unique<TMainDM>(clientLibrary.isEmpty() ? FbClient::defaultLibraryName() : clientLibrary);
+    MainDM =
+        std::make_unique<TMainDM>(clientLibrary.isEmpty() ? FbClient::defaultLibraryName() : clientLibrary);
     StatForm = std::make_unique<TStatForm>(MainForm.get());
     bindSeries(*StatForm->Series1, *MainDM->StatRegisteredQ, u"CLASS"_s, u"NUMBER"_s);
 

@@ -21,9 +21,9 @@
 #include "usage/UsageCommands.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QTreeView>
-#include <QLineEdit>
 
 #include <QAction>
 #include <QApplication>

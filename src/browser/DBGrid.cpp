@@ -106,7 +106,8 @@ void DBGrid::followDataset()
     } else {
         const int column = currentIndex().isValid() ? currentIndex().column() : 0;
         const QModelIndex index = m_model->index(row, column);
-        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selectionModel()->setCurrentIndex(index,
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         scrollTo(index);
     }
     m_following = false;
@@ -249,7 +250,8 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (key == Qt::Key_Escape && ds && (ds->state() == DatasetState::Edit || ds->state() == DatasetState::Insert)) {
+    if (key == Qt::Key_Escape && ds &&
+        (ds->state() == DatasetState::Edit || ds->state() == DatasetState::Insert)) {
         runGuarded([&] { ds->cancel(); });
         event->accept();
         return;

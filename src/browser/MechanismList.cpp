@@ -86,7 +86,8 @@ MechanismList::MechanismList(QGroupBox* MechanismGB, TMainDM& dm, QObject* paren
     Mech_ShowNothingMI = MechPM->addAction(QStringLiteral("Ничего"));
     Mech_ShowNothingMI->setObjectName(QStringLiteral("Mech_ShowNothingMI"));
     connect(Mech_ShowAllMI, &QAction::triggered, this, guard(this, &MechanismList::Mech_ShowAllMIClick));
-    connect(Mech_ShowNothingMI, &QAction::triggered, this, guard(this, &MechanismList::Mech_ShowNothingMIClick));
+    connect(Mech_ShowNothingMI, &QAction::triggered, this,
+            guard(this, &MechanismList::Mech_ShowNothingMIClick));
     MechPM->addSeparator();
     Mech_RefreshMI = MechPM->addAction(QStringLiteral("Обновить"));
     Mech_RefreshMI->setObjectName(QStringLiteral("Mech_RefreshMI"));
@@ -103,7 +104,8 @@ MechanismList::MechanismList(QGroupBox* MechanismGB, TMainDM& dm, QObject* paren
     Mech_UncheckAllMI = Mech_ShowPanelPM->addAction(QStringLiteral("Скрыть всё"));
     Mech_UncheckAllMI->setObjectName(QStringLiteral("Mech_UncheckAllMI"));
     connect(Mech_CheckAllMI, &QAction::triggered, this, guard(this, &MechanismList::Mech_CheckAllMIClick));
-    connect(Mech_UncheckAllMI, &QAction::triggered, this, guard(this, &MechanismList::Mech_UncheckAllMIClick));
+    connect(Mech_UncheckAllMI, &QAction::triggered, this,
+            guard(this, &MechanismList::Mech_UncheckAllMIClick));
 
     MechanismDBG->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(MechanismDBG, &QWidget::customContextMenuRequested, this,
@@ -111,7 +113,8 @@ MechanismList::MechanismList(QGroupBox* MechanismGB, TMainDM& dm, QObject* paren
     Mech_ShowCLB->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Mech_ShowCLB, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { Mech_ShowPanelPM->popup(Mech_ShowCLB->viewport()->mapToGlobal(at)); });
-    connect(Mech_ShowCLB, &QListWidget::itemChanged, this, guard(this, &MechanismList::Mech_ShowCLBClickCheck));
+    connect(Mech_ShowCLB, &QListWidget::itemChanged, this,
+            guard(this, &MechanismList::Mech_ShowCLBClickCheck));
 }
 
 bool& MechanismList::flag(int index)
@@ -127,8 +130,8 @@ ClassFlags MechanismList::flags() const
 
 QAction* MechanismList::classItem(int index) const
 {
-    QAction* items[ClassCount] = {Mech_ShowDevicesMI, Mech_ShowUnitsMI, Mech_ShowGroupsMI, Mech_ShowComponentsMI,
-                                  Mech_ShowMaterialsMI};
+    QAction* items[ClassCount] = {Mech_ShowDevicesMI, Mech_ShowUnitsMI, Mech_ShowGroupsMI,
+                                  Mech_ShowComponentsMI, Mech_ShowMaterialsMI};
     return items[index];
 }
 

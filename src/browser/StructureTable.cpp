@@ -30,7 +30,8 @@ QFrame* verticalLine(QWidget* parent)
 
 StructureTable::StructureTable(QWidget* TableTS, TMainDM& dm, QObject* parent) : QObject(parent), m_dm(dm)
 {
-    const QStringList typeCaptions = {QStringLiteral("Прямой"), QStringLiteral("Конечный"), QStringLiteral("Полный")};
+    const QStringList typeCaptions = {QStringLiteral("Прямой"), QStringLiteral("Конечный"),
+                                      QStringLiteral("Полный")};
     const QStringList modeCaptions = {QStringLiteral("До материалов"), QStringLiteral("До деталей")};
     const QStringList orderCaptions = {QStringLiteral("По ID"), QStringLiteral("По классу"),
                                        QStringLiteral("По названию"), QStringLiteral("По количеству")};
@@ -130,7 +131,8 @@ StructureTable::StructureTable(QWidget* TableTS, TMainDM& dm, QObject* parent) :
 
     connect(Str_ShowTypeCB, &QComboBox::activated, this, guard(this, &StructureTable::Str_ShowTypeCBSelect));
     connect(Str_ShowModeCB, &QComboBox::activated, this, guard(this, &StructureTable::Str_ShowModeCBSelect));
-    connect(Str_ShowOrderCB, &QComboBox::activated, this, guard(this, &StructureTable::Str_ShowOrderCBSelect));
+    connect(Str_ShowOrderCB, &QComboBox::activated, this,
+            guard(this, &StructureTable::Str_ShowOrderCBSelect));
     connect(StructureDBG, &DBGrid::titleClicked, this,
             [this](int column) { runGuarded([&] { StructureDBGTitleClick(column); }); });
     StructureDBG->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -62,7 +62,10 @@ public:
     int topLevelCount() const { return int(m_topLevel.size()); }
     int topLevel(int row) const { return m_topLevel[std::size_t(row)]; }
     int childCount(int index) const { return m_childCount[std::size_t(index)]; }
-    int child(int index, int row) const { return m_children[std::size_t(m_childStart[std::size_t(index)] + row)]; }
+    int child(int index, int row) const
+    {
+        return m_children[std::size_t(m_childStart[std::size_t(index)] + row)];
+    }
 
 private:
     // Blocks rather than one array: a large build grows without copying and

@@ -41,7 +41,8 @@ QModelIndex StructureTreeModel::index(int row, int column, const QModelIndex& pa
     if (column != 0 || row < 0)
         return {};
     if (!parent.isValid())
-        return row < m_tree.topLevelCount() ? createIndex(row, 0, quintptr(m_tree.topLevel(row))) : QModelIndex();
+        return row < m_tree.topLevelCount() ? createIndex(row, 0, quintptr(m_tree.topLevel(row)))
+                                            : QModelIndex();
     const int node = int(parent.internalId());
     if (row >= m_tree.childCount(node))
         return {};

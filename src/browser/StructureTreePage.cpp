@@ -87,9 +87,11 @@ TData QueryTreeRows::record() const
     TData data;
     data.ID = layout.isNull(row, 0) ? 0 : qint32(layout.readInteger(row, 0));
     if (!layout.isNull(row, 1))
-        data.Class = MessageLayout::isText(layout.column(1)) ? classWord(row) : m_query.field(1).asString().trimmed();
+        data.Class =
+            MessageLayout::isText(layout.column(1)) ? classWord(row) : m_query.field(1).asString().trimmed();
     if (!layout.isNull(row, 2))
-        data.Name = MessageLayout::isText(layout.column(2)) ? name(data.ID, row) : m_query.field(2).asString().trimmed();
+        data.Name = MessageLayout::isText(layout.column(2)) ? name(data.ID, row)
+                                                            : m_query.field(2).asString().trimmed();
     data.Quantity = layout.isNull(row, 3) ? 0 : qint32(layout.readInteger(row, 3));
     return data;
 }
@@ -139,8 +141,8 @@ StructureTreePage::StructureTreePage(QTableWidget* detail, TMainDM& dm, QObject*
     Tree_ModeMI = Tree_ModeMenu->menuAction();
     Tree_QuantityMI = Tree_QuantityMenu->menuAction();
     const QList<QAction*> show =
-        addCheckItems(Tree_ShowMenu, {QStringLiteral("ID"), QStringLiteral("Класс"), QStringLiteral("Название"),
-                                      QStringLiteral("Количество")});
+        addCheckItems(Tree_ShowMenu, {QStringLiteral("ID"), QStringLiteral("Класс"),
+                                      QStringLiteral("Название"), QStringLiteral("Количество")});
     Tree_ShowIDMI = show[0];
     Tree_ShowClassMI = show[1];
     Tree_ShowNameMI = show[2];
@@ -180,7 +182,8 @@ StructureTreePage::StructureTreePage(QTableWidget* detail, TMainDM& dm, QObject*
     for (int level = 1; level <= 9; ++level) {
         QAction* item = Tree_ExpandToMenu->addAction(QString::number(level));
         item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + level)));
-        connect(item, &QAction::triggered, this, [this, level] { runGuarded([&] { expandToLevel(level); }); });
+        connect(item, &QAction::triggered, this,
+                [this, level] { runGuarded([&] { expandToLevel(level); }); });
         Tree_ExpandToMIs.append(item);
     }
     connect(Tree_ExpandAllMI, &QAction::triggered, this, [this] {

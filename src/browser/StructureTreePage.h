@@ -4,8 +4,8 @@
 #include "browser/TypeAhead.h"
 
 #include <QObject>
-#include <QTimer>
 #include <QString>
+#include <QTimer>
 
 #include <array>
 #include <optional>

@@ -46,7 +46,8 @@ TypeAheadBuffer::Search TypeAheadBuffer::add(const QString& typed)
     return {m_text, grew};
 }
 
-int findWrapped(int count, int start, const std::function<bool(int)>& matches, const std::function<int()>& more)
+int findWrapped(int count, int start, const std::function<bool(int)>& matches,
+                const std::function<int()>& more)
 {
     start = count > 0 ? qBound(0, start, count) : 0;
     for (int i = start;; ++i) {

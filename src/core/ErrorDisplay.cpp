@@ -2,8 +2,8 @@
 
 #include "core/Error.h"
 
-#include <QApplication>
 #include <QAction>
+#include <QApplication>
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QThread>

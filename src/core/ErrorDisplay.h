@@ -38,8 +38,7 @@ void reportError(std::exception_ptr error);
 void invoke(QAction* item);
 
 // Wraps a member handler for connect(): guard(this, &TMainForm::LoginBClick).
-template <class Object, class Handler>
-auto guard(Object* object, Handler handler)
+template <class Object, class Handler> auto guard(Object* object, Handler handler)
 {
     return [object, handler]() { runGuarded([&] { (object->*handler)(); }); };
 }

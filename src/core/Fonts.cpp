@@ -28,8 +28,8 @@ QString firstFamily(std::initializer_list<const char*> names)
 
 QString smallFontFamily()
 {
-    static const QString family =
-        firstFamily({"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans", "DejaVu Sans Condensed"});
+    static const QString family = firstFamily(
+        {"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans", "DejaVu Sans Condensed"});
     return family;
 }
 

@@ -216,7 +216,8 @@ void Connection::attach(bool create)
     client.markUsed();
     fbCall([&] {
         FbStatus status;
-        Firebird::IXpbBuilder* dpb = client.util()->getXpbBuilder(status.get(), Firebird::IXpbBuilder::DPB, nullptr, 0);
+        Firebird::IXpbBuilder* dpb =
+            client.util()->getXpbBuilder(status.get(), Firebird::IXpbBuilder::DPB, nullptr, 0);
         try {
             if (!m_userName.isEmpty())
                 dpb->insertString(status.get(), isc_dpb_user_name, m_userName.toUtf8().constData());
@@ -231,10 +232,12 @@ void Connection::attach(bool create)
             if (create) {
                 dpb->insertInt(status.get(), isc_dpb_page_size, 8192);
                 m_attachment = client.provider()->createDatabase(status.get(), name.constData(),
-                                                                 dpb->getBufferLength(status.get()), dpb->getBuffer(status.get()));
+                                                                 dpb->getBufferLength(status.get()),
+                                                                 dpb->getBuffer(status.get()));
             } else {
                 m_attachment = client.provider()->attachDatabase(status.get(), name.constData(),
-                                                                 dpb->getBufferLength(status.get()), dpb->getBuffer(status.get()));
+                                                                 dpb->getBufferLength(status.get()),
+                                                                 dpb->getBuffer(status.get()));
             }
         } catch (...) {
             dpb->dispose();
@@ -244,7 +247,8 @@ void Connection::attach(bool create)
     });
     client.attached();
     if (isRemote())
-        ServerWatch::instance().watch(m_attachment, attachName(), m_userName.toUtf8(), m_password.toUtf8(), m_timeout);
+        ServerWatch::instance().watch(m_attachment, attachName(), m_userName.toUtf8(), m_password.toUtf8(),
+                                      m_timeout);
 }
 
 bool Connection::isRemote() const

@@ -16,7 +16,8 @@ void DataSource::setDataset(Dataset* dataset)
     m_dataset = dataset;
     if (m_dataset) {
         m_connection = connect(m_dataset, &Dataset::dataEvent, this, &DataSource::dataEvent);
-        m_destroyedConnection = connect(m_dataset, &QObject::destroyed, this, [this] { setDataset(nullptr); });
+        m_destroyedConnection =
+            connect(m_dataset, &QObject::destroyed, this, [this] { setDataset(nullptr); });
     }
     Q_EMIT datasetChanged();
 }

@@ -109,7 +109,8 @@ void TMainDM::loadConnectionSettings()
         settings.ReadText(section, QStringLiteral("Database"), QStringLiteral("database\\Tarvela.gdb")));
     TarvelaDB->setUserName(settings.ReadText(section, QStringLiteral("User"), QString()));
     TarvelaDB->setPassword(settings.ReadText(section, QStringLiteral("Password"), QString()));
-    TarvelaDB->setTimeout(settings.ReadNumber(section, QStringLiteral("Timeout"), Connection::defaultTimeout));
+    TarvelaDB->setTimeout(
+        settings.ReadNumber(section, QStringLiteral("Timeout"), Connection::defaultTimeout));
     TarvelaDB->setRoleName(settings.ReadText(section, QStringLiteral("Role"), QString()));
 }
 

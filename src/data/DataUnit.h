@@ -25,7 +25,8 @@ class TMainDM : public QObject
 public:
     // Loads the database client library; throws Error with the missing-library
     // message when it cannot be loaded. Connects nothing.
-    explicit TMainDM(const QString& clientLibrary = FbClient::defaultLibraryName(), QObject* parent = nullptr);
+    explicit TMainDM(const QString& clientLibrary = FbClient::defaultLibraryName(),
+                     QObject* parent = nullptr);
     // Destroys the datasets, commits the transaction (a failed commit is rolled
     // back and its message shown) and closes the connection.
     ~TMainDM() override;

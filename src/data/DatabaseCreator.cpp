@@ -15,10 +15,10 @@ namespace {
 // isql commands that are not SQL; SET TERM is handled by the splitter.
 bool isIsqlCommand(const QByteArray& upper)
 {
-    static const char* const commands[] = {"SET SQL DIALECT", "SET NAMES", "SET AUTODDL", "SET ECHO", "SET LIST",
-                                           "SET BAIL", "SET STATS", "SET COUNT", "SET HEADING", "SET PLAN",
-                                           "SET WARNINGS", "SET BLOB", "SET TIME", "SET ROWCOUNT", "SET WIDTH",
-                                           "SET SQLDA_DISPLAY", "SET PLANONLY", "SET EXPLAIN"};
+    static const char* const commands[] = {
+        "SET SQL DIALECT", "SET NAMES",    "SET AUTODDL", "SET ECHO",          "SET LIST",     "SET BAIL",
+        "SET STATS",       "SET COUNT",    "SET HEADING", "SET PLAN",          "SET WARNINGS", "SET BLOB",
+        "SET TIME",        "SET ROWCOUNT", "SET WIDTH",   "SET SQLDA_DISPLAY", "SET PLANONLY", "SET EXPLAIN"};
     for (const char* c : commands)
         if (upper.startsWith(c))
             return true;

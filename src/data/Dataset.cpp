@@ -254,7 +254,8 @@ void Dataset::bindFields()
         for (Field* f : std::as_const(m_fields)) {
             f->m_column = -1;
             for (int i = 0; i < m_layout.count(); ++i) {
-                if (QString::fromLatin1(m_layout.column(i).name).compare(f->fieldName(), Qt::CaseInsensitive) == 0) {
+                if (QString::fromLatin1(m_layout.column(i).name)
+                        .compare(f->fieldName(), Qt::CaseInsensitive) == 0) {
                     f->m_column = i;
                     break;
                 }
@@ -271,8 +272,8 @@ void Dataset::bindFields()
         const FieldType type = MessageLayout::isInteger(c) ? FieldType::Integer
                                : MessageLayout::isFloat(c) ? FieldType::Float
                                                            : FieldType::Text;
-        auto* f = new Field(*this, QString::fromLatin1(c.name), type,
-                            type == FieldType::Text ? int(c.length) : 0);
+        auto* f =
+            new Field(*this, QString::fromLatin1(c.name), type, type == FieldType::Text ? int(c.length) : 0);
         f->m_column = i;
         m_fields.append(f);
     }

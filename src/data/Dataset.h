@@ -224,7 +224,6 @@ public:
     const MessageLayout& layout() const { return m_layout; }
     const char* rowBuffer(int row) const;
 
-
 Q_SIGNALS:
     void aboutToReset();
     void resetDone();

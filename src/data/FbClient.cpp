@@ -51,7 +51,8 @@ FbClient& FbClient::load(const QString& libraryName)
             throw Error(missingLibraryMessage(libraryName));
         return *g_client;
     }
-    auto getMaster = handle ? reinterpret_cast<GetMasterFn>(dlsym(handle, "fb_get_master_interface")) : nullptr;
+    auto getMaster =
+        handle ? reinterpret_cast<GetMasterFn>(dlsym(handle, "fb_get_master_interface")) : nullptr;
     if (!getMaster)
         throw Error(missingLibraryMessage(libraryName));
     // The library stays loaded for the life of the process.

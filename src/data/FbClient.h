@@ -83,8 +83,7 @@ DatabaseError databaseError(const Firebird::FbException& e);
 [[noreturn]] void throwDatabaseError(const Firebird::FbException& e);
 
 // Runs f; a Firebird error becomes DatabaseError with the rendered status.
-template <class F>
-decltype(auto) fbCall(F&& f)
+template <class F> decltype(auto) fbCall(F&& f)
 {
     try {
         return std::forward<F>(f)();

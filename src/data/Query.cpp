@@ -59,7 +59,8 @@ ParsedSql parseParameters(const QString& sql)
     return parsed;
 }
 
-Query::Query(QString name, Connection& connection, QObject* parent) : Dataset(std::move(name), connection, parent)
+Query::Query(QString name, Connection& connection, QObject* parent)
+    : Dataset(std::move(name), connection, parent)
 {
 }
 

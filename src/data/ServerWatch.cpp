@@ -107,7 +107,8 @@ void ServerWatch::run()
         int timeout = m_watched.first().timeoutSeconds;
         for (const Watched& w : std::as_const(m_watched))
             timeout = std::min(timeout, w.timeoutSeconds);
-        const auto firstQuestion = Clock::time_point(Clock::duration(started)) + std::chrono::seconds(timeout) / 3;
+        const auto firstQuestion =
+            Clock::time_point(Clock::duration(started)) + std::chrono::seconds(timeout) / 3;
         const Clock::time_point now = Clock::now();
         if (now < firstQuestion || (call == askedCall && now < askAgain))
             continue;

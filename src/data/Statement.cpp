@@ -200,7 +200,8 @@ void MessageLayout::writeBytes(char* buffer, int i, QByteArrayView bytes) const
         std::memcpy(p, bytes.data(), std::size_t(bytes.size()));
         std::memset(p + bytes.size(), ' ', c.length - std::size_t(bytes.size()));
     } else {
-        throw DatabaseError(QStringLiteral("Cannot write text into column %1").arg(QString::fromLatin1(c.name)));
+        throw DatabaseError(
+            QStringLiteral("Cannot write text into column %1").arg(QString::fromLatin1(c.name)));
     }
     setNull(buffer, i, false);
 }
@@ -290,8 +291,9 @@ Statement::Statement(Connection& connection, Firebird::ITransaction* transaction
 {
     fbCall([&] {
         FbStatus status;
-        m_statement = connection.handle()->prepare(status.get(), transaction, unsigned(sql.size()), sql.constData(), 3,
-                                                   Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+        m_statement =
+            connection.handle()->prepare(status.get(), transaction, unsigned(sql.size()), sql.constData(), 3,
+                                         Firebird::IStatement::PREPARE_PREFETCH_METADATA);
         m_type = m_statement->getType(status.get());
         m_input = MessageLayout(m_statement->getInputMetadata(status.get()));
         Firebird::IMessageMetadata* output = m_statement->getOutputMetadata(status.get());
@@ -426,7 +428,8 @@ Firebird::IResultSet* Statement::openCursor(Firebird::ITransaction* transaction,
     });
 }
 
-void Statement::execute(Firebird::ITransaction* transaction, const MessageLayout* input, const char* inputBuffer)
+void Statement::execute(Firebird::ITransaction* transaction, const MessageLayout* input,
+                        const char* inputBuffer)
 {
     fbCall([&] {
         FbStatus status;
@@ -435,8 +438,8 @@ void Statement::execute(Firebird::ITransaction* transaction, const MessageLayout
     });
 }
 
-QList<QVariantList> selectRows(Connection& connection, Firebird::ITransaction* transaction, const QByteArray& sql,
-                               const QVariantList& parameters)
+QList<QVariantList> selectRows(Connection& connection, Firebird::ITransaction* transaction,
+                               const QByteArray& sql, const QVariantList& parameters)
 {
     Statement statement(connection, transaction, sql);
     std::vector<char> input;

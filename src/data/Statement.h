@@ -63,8 +63,8 @@ public:
     void writeBytes(char* buffer, int i, QByteArrayView bytes) const;
     void writeInteger(char* buffer, int i, qint64 value) const;
     // Copies a value between messages whose columns have the same type.
-    static void copyValue(const MessageLayout& from, const char* fromBuffer, int fromIndex, const MessageLayout& to,
-                          char* toBuffer, int toIndex);
+    static void copyValue(const MessageLayout& from, const char* fromBuffer, int fromIndex,
+                          const MessageLayout& to, char* toBuffer, int toIndex);
 
     static bool isInteger(const ColumnInfo& c);
     static bool isText(const ColumnInfo& c);
@@ -118,8 +118,8 @@ private:
 // Runs a statement with parameters and returns every row of its result:
 // integers as qint64, floating point as double, text decoded (padding kept),
 // null as an invalid QVariant. For catalogue reads, scripts and tests.
-QList<QVariantList> selectRows(Connection& connection, Firebird::ITransaction* transaction, const QByteArray& sql,
-                               const QVariantList& parameters = {});
+QList<QVariantList> selectRows(Connection& connection, Firebird::ITransaction* transaction,
+                               const QByteArray& sql, const QVariantList& parameters = {});
 void executeStatement(Connection& connection, Firebird::ITransaction* transaction, const QByteArray& sql,
                       const QVariantList& parameters = {});
 

@@ -31,7 +31,10 @@ QByteArray joined(const QList<QByteArray>& parts, const char* separator)
 
 } // namespace
 
-Table::Table(QString name, Connection& connection, QObject* parent) : Dataset(std::move(name), connection, parent) {}
+Table::Table(QString name, Connection& connection, QObject* parent)
+    : Dataset(std::move(name), connection, parent)
+{
+}
 
 Table::~Table()
 {
@@ -128,7 +131,8 @@ Firebird::IResultSet* Table::openCursor()
     }
     setLayout(MessageLayout::share(out));
     prepareModifications();
-    Firebird::IResultSet* cursor = m_select->openCursor(connection().defaultTransaction().handle(), nullptr, nullptr);
+    Firebird::IResultSet* cursor =
+        m_select->openCursor(connection().defaultTransaction().handle(), nullptr, nullptr);
     return cursor;
 }
 
@@ -269,8 +273,8 @@ std::vector<char> Table::reread(const char* row, bool byPrimaryKey)
     std::vector<char> stored(layout().length(), 0);
     fbCall([&] {
         FbStatus status;
-        Firebird::IResultSet* cursor = statement->openCursor(connection().defaultTransaction().handle(),
-                                                             &p.layout, p.buffer.data());
+        Firebird::IResultSet* cursor =
+            statement->openCursor(connection().defaultTransaction().handle(), &p.layout, p.buffer.data());
         const bool found = cursor->fetchNext(status.get(), stored.data()) == Firebird::IStatus::RESULT_OK;
         cursor->close(status.get());
         if (!found)
@@ -313,8 +317,8 @@ void Table::requery()
     checkBrowse();
     const QByteArray key = hasCurrentRow() ? rowKey(rowBuffer(currentRow())) : QByteArray();
     std::optional<qint64> keyValue;
-    if (const int column = integerKeyColumn(); column >= 0 && hasCurrentRow() &&
-                                               !layout().isNull(rowBuffer(currentRow()), column))
+    if (const int column = integerKeyColumn();
+        column >= 0 && hasCurrentRow() && !layout().isNull(rowBuffer(currentRow()), column))
         keyValue = layout().readInteger(rowBuffer(currentRow()), column);
     beginReset();
     try {

@@ -7,8 +7,8 @@
 
 #include <QAbstractItemView>
 #include <QHeaderView>
-#include <QRegularExpression>
 #include <QItemSelectionModel>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTreeView>
 

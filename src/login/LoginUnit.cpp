@@ -1,9 +1,9 @@
 #include "login/LoginUnit.h"
 
 #include "core/ErrorDisplay.h"
-#include "core/Windows.h"
 #include "core/Fonts.h"
 #include "core/Pictures.h"
+#include "core/Windows.h"
 #include "login/PictureLoader.h"
 #include "settings/SettingsFile.h"
 

@@ -46,15 +46,15 @@ MechanismSearchResult findMechanisms(Connection& connection, const QString& text
 
     Transaction& transaction = connection.defaultTransaction();
     transaction.ensureStarted();
-    const QList<QVariantList> count =
-        selectRows(connection, transaction.handle(), "select count(*)"_ba + matchCondition, {idValue, fragment});
+    const QList<QVariantList> count = selectRows(connection, transaction.handle(),
+                                                 "select count(*)"_ba + matchCondition, {idValue, fragment});
     result.total = count.isEmpty() ? 0 : count.first().value(0).toInt();
     if (result.total == 0 || limit <= 0)
         return result;
-    const QList<QVariantList> rows = selectRows(
-        connection, transaction.handle(),
-        "select first (?) ID, CLASS, NAME"_ba + matchCondition + " order by iif(ID = ?, 0, 1), ID",
-        {limit, idValue, fragment, idValue});
+    const QList<QVariantList> rows =
+        selectRows(connection, transaction.handle(),
+                   "select first (?) ID, CLASS, NAME"_ba + matchCondition + " order by iif(ID = ?, 0, 1), ID",
+                   {limit, idValue, fragment, idValue});
     for (const QVariantList& row : rows)
         result.matches.append({qint32(row.value(0).toLongLong()), row.value(1).toString().trimmed(),
                                row.value(2).toString().trimmed()});

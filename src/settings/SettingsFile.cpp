@@ -49,7 +49,8 @@ void checkWritable(const QString& text, bool isKey)
 {
     const bool bad = text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar(0)) ||
                      (isKey && text.contains(u'=')) || (!text.isEmpty() && text.front().unicode() <= 32) ||
-                     (!text.isEmpty() && text.back().unicode() <= 32) || cp1251::decode(cp1251::encode(text)) != text;
+                     (!text.isEmpty() && text.back().unicode() <= 32) ||
+                     cp1251::decode(cp1251::encode(text)) != text;
     if (bad)
         refuse(text);
 }
@@ -141,8 +142,8 @@ SettingsFile SettingsFile::open(const QString& fileName)
     if (QFileInfo::exists(fileName)) {
         QFile file(fileName);
         auto fail = [&] {
-            return Error(
-                u"Не удалось открыть файл \"%1\": %2"_s.arg(SafeFile::shownName(fileName), file.errorString()));
+            return Error(u"Не удалось открыть файл \"%1\": %2"_s.arg(SafeFile::shownName(fileName),
+                                                                     file.errorString()));
         };
         if (!file.open(QIODevice::ReadOnly))
             throw fail();

@@ -200,7 +200,8 @@ void separateMarks(PieGeometry& g)
     QList<int> order(g.marks.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return std::abs(g.marks.at(a).box.center().y() - middle) < std::abs(g.marks.at(b).box.center().y() - middle);
+        return std::abs(g.marks.at(a).box.center().y() - middle) <
+               std::abs(g.marks.at(b).box.center().y() - middle);
     });
     QList<QRectF> placed;
     for (int index : order) {
@@ -267,8 +268,8 @@ QColor colourFor(int slice, int sliceCount)
 
 } // namespace
 
-PieGeometry layoutPie(const QList<ChartPoint>& points, MarkStyle style, const QLocale& locale, const QRectF& area,
-                      const TextMeasure& measure)
+PieGeometry layoutPie(const QList<ChartPoint>& points, MarkStyle style, const QLocale& locale,
+                      const QRectF& area, const TextMeasure& measure)
 {
     PieGeometry g;
     g.points = sortedByValue(points);

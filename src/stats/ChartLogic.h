@@ -79,7 +79,7 @@ struct PieGeometry
     static constexpr double markPaddingX = 3.0; // between a mark's frame and its text
     static constexpr double markPaddingY = 1.0;
 
-    QRectF top;        // ellipse of the top face; empty only when the area is empty
+    QRectF top; // ellipse of the top face; empty only when the area is empty
     double wallHeight = 0.0;
     QList<ChartPoint> points; // sorted
     QList<PieSlice> slices;   // only slices of a share above zero

@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 namespace tarvela {
 namespace {
 
-constexpr int bevelWidth = 2;        // outer lowered + inner raised, one pixel each
+constexpr int bevelWidth = 2; // outer lowered + inner raised, one pixel each
 constexpr double topMarginShare = 0.01;
 constexpr double titleGap = 2.0;
 
@@ -55,8 +55,8 @@ void drawBevels(QPainter& painter, const QRect& r, const QColor& shadow, const Q
         painter.drawLine(f.bottomLeft(), f.bottomRight());
         painter.drawLine(f.topRight(), f.bottomRight());
     };
-    frame(r, shadow, light);                            // outer, lowered
-    frame(r.adjusted(1, 1, -1, -1), light, shadow);     // inner, raised
+    frame(r, shadow, light);                        // outer, lowered
+    frame(r.adjusted(1, 1, -1, -1), light, shadow); // inner, raised
 }
 
 QPainterPath wallPath(const QRectF& top, double wallHeight, double from, double to)
@@ -85,10 +85,7 @@ QPainterPath topPath(const QRectF& top, double start, double span)
 
 } // namespace
 
-PieSeries::PieSeries(QObject* parent)
-    : QObject(parent)
-{
-}
+PieSeries::PieSeries(QObject* parent) : QObject(parent) {}
 
 void PieSeries::clear()
 {
@@ -108,9 +105,7 @@ void PieSeries::setMarkStyle(MarkStyle style)
     Q_EMIT changed();
 }
 
-PieChart::PieChart(QWidget* parent)
-    : QWidget(parent)
-    , m_series(new PieSeries(this))
+PieChart::PieChart(QWidget* parent) : QWidget(parent), m_series(new PieSeries(this))
 {
     static const bool readable = [] {
         QAccessible::installFactory(pieChartAccessible);
@@ -154,9 +149,9 @@ QRectF PieChart::plotArea() const
 PieGeometry PieChart::pieGeometry() const
 {
     const QFontMetricsF metrics(markFont(), this);
-    return layoutPie(m_series->points(), m_series->markStyle(), locale(), plotArea(), [&](const QString& text) {
-        return QSizeF(metrics.horizontalAdvance(text), metrics.height());
-    });
+    return layoutPie(
+        m_series->points(), m_series->markStyle(), locale(), plotArea(),
+        [&](const QString& text) { return QSizeF(metrics.horizontalAdvance(text), metrics.height()); });
 }
 
 QImage PieChart::renderImage(int scale) const
@@ -255,7 +250,8 @@ void PieChart::paint(QPainter& painter) const
         painter.drawRect(box.adjusted(0, 0, -1, -1));
         painter.setPen(markTextColour());
         painter.drawText(QPointF(box.left() + PieGeometry::markPaddingX,
-                                  box.top() + PieGeometry::markPaddingY + metrics.ascent()), mark.text);
+                                 box.top() + PieGeometry::markPaddingY + metrics.ascent()),
+                         mark.text);
     }
 }
 

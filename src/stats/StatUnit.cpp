@@ -2,8 +2,8 @@
 
 #include "core/ErrorDisplay.h"
 #include "core/Pictures.h"
-#include "core/Windows.h"
 #include "core/WaitCursor.h"
+#include "core/Windows.h"
 #include "stats/ChartLogic.h"
 #include "stats/PieChart.h"
 
@@ -106,9 +106,8 @@ TStatForm::TStatForm(QWidget* parent)
     Stat_SaveMI = StatPM->addAction(StatIL.at(0), u"Сохранить..."_s);
     Stat_SaveMI->setObjectName(u"Stat_SaveMI"_s);
 
-    connect(StatDBC, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        runGuarded([&] { StatPM->popup(StatDBC->mapToGlobal(pos)); });
-    });
+    connect(StatDBC, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { runGuarded([&] { StatPM->popup(StatDBC->mapToGlobal(pos)); }); });
     connect(Stat_ModeNumberMI, &QAction::triggered, this, guard(this, &TStatForm::Stat_ModeNumberMIClick));
     connect(Stat_ModePercentMI, &QAction::triggered, this, guard(this, &TStatForm::Stat_ModePercentMIClick));
     connect(Stat_SaveMI, &QAction::triggered, this, guard(this, &TStatForm::Stat_SaveMIClick));

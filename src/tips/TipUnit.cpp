@@ -1,8 +1,8 @@
 #include "tips/TipUnit.h"
 
 #include "core/ErrorDisplay.h"
-#include "core/Windows.h"
 #include "core/Fonts.h"
+#include "core/Windows.h"
 #include "settings/SettingsFile.h"
 
 #include <QCheckBox>

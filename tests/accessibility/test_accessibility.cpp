@@ -243,11 +243,12 @@ void TestAccessibility::framesAreNoWindows()
         if (node->role() == QAccessible::Border)
             found.append(node->object() ? node->object()->objectName() : QString());
         for (int i = 0; i < node->childCount(); ++i)
-            if (QAccessibleInterface* child = node->child(i); child && child->role() != QAccessible::Table &&
-                                                              child->role() != QAccessible::Tree)
+            if (QAccessibleInterface* child = node->child(i);
+                child && child->role() != QAccessible::Table && child->role() != QAccessible::Tree)
                 borders(child, found);
     };
-    for (QWidget* window : {static_cast<QWidget*>(&p.form), static_cast<QWidget*>(p.app.units().AboutForm.get())}) {
+    for (QWidget* window :
+         {static_cast<QWidget*>(&p.form), static_cast<QWidget*>(p.app.units().AboutForm.get())}) {
         if (window != &p.form)
             window->show();
         QStringList found;

@@ -51,8 +51,8 @@ QString shape(const StructureTree& tree)
     QStringList parts;
     for (int i = 0; i < tree.size(); ++i) {
         const auto& n = tree.node(i);
-        parts << QStringLiteral("%1<%2").arg(n.data.ID).arg(n.parent < 0 ? QStringLiteral("-")
-                                                                         : QString::number(tree.node(n.parent).data.ID));
+        parts << QStringLiteral("%1<%2").arg(n.data.ID).arg(
+            n.parent < 0 ? QStringLiteral("-") : QString::number(tree.node(n.parent).data.ID));
     }
     return parts.join(u' ');
 }
@@ -77,11 +77,12 @@ private Q_SLOTS:
         QTest::newRow("devices and materials")
             << QList<bool>{true, false, false, false, true}
             << QStringLiteral("(Class = 'Прибор') OR (Class = 'Материал')");
-        QTest::newRow("materials only") << QList<bool>{false, false, false, false, true}
-                                        << QStringLiteral("(Class = 'Материал')");
+        QTest::newRow("materials only")
+            << QList<bool>{false, false, false, false, true} << QStringLiteral("(Class = 'Материал')");
         QTest::newRow("all") << QList<bool>{true, true, true, true, true}
-                             << QStringLiteral("(Class = 'Прибор') OR (Class = 'Модуль') OR (Class = 'Узел') OR "
-                                               "(Class = 'Деталь') OR (Class = 'Материал')");
+                             << QStringLiteral(
+                                    "(Class = 'Прибор') OR (Class = 'Модуль') OR (Class = 'Узел') OR "
+                                    "(Class = 'Деталь') OR (Class = 'Материал')");
     }
 
     void classFilter()
@@ -100,7 +101,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("mode");
         QTest::addColumn<int>("order");
         QTest::addColumn<QString>("sql");
-        const char* procedures[] = {"GetStructure_AsDirect_T", "GetStructure_AsInDirect_TG", "GetStructure_AsFull_TG"};
+        const char* procedures[] = {"GetStructure_AsDirect_T", "GetStructure_AsInDirect_TG",
+                                    "GetStructure_AsFull_TG"};
         const char* modes[] = {"'T'", "'F'"};
         const char* orders[] = {"order by ID", "order by Class", "order by Name", "order by Quantity"};
         for (int t = 1; t <= 3; ++t)
@@ -116,8 +118,10 @@ private Q_SLOTS:
         QTest::newRow("type 4") << 4 << 2 << 4 << QStringLiteral(" order by Quantity");
         QTest::newRow("mode 0") << 1 << 0 << 2 << QStringLiteral(" order by Class");
         QTest::newRow("mode 3") << 3 << 3 << 3 << QStringLiteral(" order by Name");
-        QTest::newRow("order 0") << 3 << 2 << 0 << QStringLiteral("select * from GetStructure_AsFull_TG(:ID,'F')");
-        QTest::newRow("order 5") << 1 << 1 << 5 << QStringLiteral("select * from GetStructure_AsDirect_T(:ID,'T')");
+        QTest::newRow("order 0") << 3 << 2 << 0
+                                 << QStringLiteral("select * from GetStructure_AsFull_TG(:ID,'F')");
+        QTest::newRow("order 5") << 1 << 1 << 5
+                                 << QStringLiteral("select * from GetStructure_AsDirect_T(:ID,'T')");
         QTest::newRow("all zero") << 0 << 0 << 0 << QString();
     }
 
@@ -134,11 +138,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<CaptionFields>("fields");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("name, quantity") << CaptionFields{false, false, true, true} << QStringLiteral("Винт (4)");
-        QTest::newRow("all four") << CaptionFields{true, true, true, true} << QStringLiteral("12 - [Деталь] Винт (4)");
-        QTest::newRow("ID, quantity") << CaptionFields{true, false, false, true} << QStringLiteral("12 - (4)");
+        QTest::newRow("name, quantity")
+            << CaptionFields{false, false, true, true} << QStringLiteral("Винт (4)");
+        QTest::newRow("all four") << CaptionFields{true, true, true, true}
+                                  << QStringLiteral("12 - [Деталь] Винт (4)");
+        QTest::newRow("ID, quantity")
+            << CaptionFields{true, false, false, true} << QStringLiteral("12 - (4)");
         QTest::newRow("ID alone") << CaptionFields{true, false, false, false} << QStringLiteral("12");
-        QTest::newRow("class alone") << CaptionFields{false, true, false, false} << QStringLiteral("[Деталь]");
+        QTest::newRow("class alone") << CaptionFields{false, true, false, false}
+                                     << QStringLiteral("[Деталь]");
         QTest::newRow("none") << CaptionFields{} << QString();
     }
 
@@ -160,22 +168,19 @@ private Q_SLOTS:
         const qint32 min = std::numeric_limits<qint32>::min();
         const qint32 max = std::numeric_limits<qint32>::max();
         QTest::newRow("no constituents") << 1 << std::vector<Row>{} << QStringLiteral("1<-") << 0;
-        QTest::newRow("foreign first row") << 1 << std::vector<Row>{{2, 9}, {3, 1}} << QStringLiteral("1<-") << 0;
-        QTest::newRow("back up to the root")
-            << 1 << std::vector<Row>{{2, 1}, {3, 2}, {4, 3}, {5, 1}}
-            << QStringLiteral("1<- 2<1 3<2 4<3 5<1") << 4;
-        QTest::newRow("back up one level")
-            << 1 << std::vector<Row>{{2, 1}, {3, 2}, {4, 3}, {6, 2}, {7, 1}}
-            << QStringLiteral("1<- 2<1 3<2 4<3 6<2 7<1") << 5;
+        QTest::newRow("foreign first row")
+            << 1 << std::vector<Row>{{2, 9}, {3, 1}} << QStringLiteral("1<-") << 0;
+        QTest::newRow("back up to the root") << 1 << std::vector<Row>{{2, 1}, {3, 2}, {4, 3}, {5, 1}}
+                                             << QStringLiteral("1<- 2<1 3<2 4<3 5<1") << 4;
+        QTest::newRow("back up one level") << 1 << std::vector<Row>{{2, 1}, {3, 2}, {4, 3}, {6, 2}, {7, 1}}
+                                           << QStringLiteral("1<- 2<1 3<2 4<3 6<2 7<1") << 5;
         QTest::newRow("broken pre-order stops the build")
-            << 1 << std::vector<Row>{{2, 1}, {3, 2}, {4, 99}, {5, 1}}
-            << QStringLiteral("1<- 2<1 3<2") << 2;
+            << 1 << std::vector<Row>{{2, 1}, {3, 2}, {4, 99}, {5, 1}} << QStringLiteral("1<- 2<1 3<2") << 2;
         QTest::newRow("extreme identifiers")
             << min << std::vector<Row>{{max, min}, {-1, max}, {0, min}, {min, 0}}
             << QStringLiteral("%1<- %2<%1 -1<%2 0<%1 %1<0").arg(min).arg(max) << 4;
-        QTest::newRow("the deepest match wins")
-            << 1 << std::vector<Row>{{2, 1}, {1, 2}, {3, 1}, {4, 2}}
-            << QStringLiteral("1<- 2<1 1<2 3<1 4<2") << 4;
+        QTest::newRow("the deepest match wins") << 1 << std::vector<Row>{{2, 1}, {1, 2}, {3, 1}, {4, 2}}
+                                                << QStringLiteral("1<- 2<1 1<2 3<1 4<2") << 4;
     }
 
     void placement()

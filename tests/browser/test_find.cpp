@@ -17,12 +17,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QMenu>
-#include <QPushButton>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
 #include <QTreeView>
 #include <QTreeWidget>
 

@@ -39,7 +39,8 @@ public:
             sql.append(query.sqlText());
             QStringList values;
             for (int i = 0; i < query.paramCount(); ++i)
-                values.append(query.param(i).isNull() ? QStringLiteral("null") : query.param(i).value().toString());
+                values.append(query.param(i).isNull() ? QStringLiteral("null")
+                                                      : query.param(i).value().toString());
             params.append(values.join(u','));
         });
     }
@@ -129,7 +130,8 @@ private Q_SLOTS:
     {
         // Table: three refreshes, all with the direct composition down to materials at last by ID.
         QCOMPARE(m_tableLog->sql.size(), 3);
-        QCOMPARE(m_tableLog->sql.last(), QStringLiteral("select * from GetStructure_AsDirect_T(:ID,'T') order by ID"));
+        QCOMPARE(m_tableLog->sql.last(),
+                 QStringLiteral("select * from GetStructure_AsDirect_T(:ID,'T') order by ID"));
         QCOMPARE(m_tableLog->params.last(), QStringLiteral("1"));
         // Tree: two rebuilds while no option was marked, then one per option.
         QCOMPARE(tree().rebuildCount(), 6);
@@ -143,9 +145,10 @@ private Q_SLOTS:
         QCOMPARE(table().Str_ShowTypeCB->currentText(), QStringLiteral("Прямой"));
         QCOMPARE(table().Str_ShowModeCB->currentText(), QStringLiteral("До материалов"));
         QCOMPARE(table().Str_ShowOrderCB->currentText(), QStringLiteral("По ID"));
-        QCOMPARE(gridRows(*table().StructureDBG),
-                 (QStringList{QStringLiteral("10|Модуль|Модуль М1|2"), QStringLiteral("11|Модуль|Модуль М2|1"),
-                              QStringLiteral("30|Деталь|Винт|4"), QStringLiteral("32|Деталь|Корпус|1")}));
+        QCOMPARE(
+            gridRows(*table().StructureDBG),
+            (QStringList{QStringLiteral("10|Модуль|Модуль М1|2"), QStringLiteral("11|Модуль|Модуль М2|1"),
+                         QStringLiteral("30|Деталь|Винт|4"), QStringLiteral("32|Деталь|Корпус|1")}));
         QVERIFY(tree().Tree_ShowNameMI->isChecked() && tree().Tree_ShowQuantityMI->isChecked());
         QVERIFY(!tree().Tree_ShowIDMI->isChecked() && !tree().Tree_ShowClassMI->isChecked());
         QVERIFY(tree().StructureTV->isEnabled());
@@ -216,8 +219,8 @@ private Q_SLOTS:
         // The grid shows the rows of the server for device 1, in the server's order
         // (the procedures themselves are checked against worked rows elsewhere).
         QStringList expected;
-        for (const QVariantList& row : m_db->select(cp1251::encode(QString(sql).replace(QStringLiteral(":ID"),
-                                                                                      QStringLiteral("1"))))) {
+        for (const QVariantList& row :
+             m_db->select(cp1251::encode(QString(sql).replace(QStringLiteral(":ID"), QStringLiteral("1"))))) {
             QStringList values;
             for (const QVariant& v : row)
                 values.append(v.toString().trimmed());
@@ -268,7 +271,8 @@ private Q_SLOTS:
         QCOMPARE(m_tableLog->sql.size(), runs + 1);
         QVERIFY(!table().Str_ModeMaterialsMI->isChecked() && !table().Str_ModeComponentsMI->isChecked());
         QCOMPARE(table().State.StructureMode, 1); // the value, not the mark, decides
-        QCOMPARE(m_tableLog->sql.last(), QStringLiteral("select * from GetStructure_AsDirect_T(:ID,'T') order by ID"));
+        QCOMPARE(m_tableLog->sql.last(),
+                 QStringLiteral("select * from GetStructure_AsDirect_T(:ID,'T') order by ID"));
     }
 
     void relativeQuantities()
@@ -364,18 +368,24 @@ private Q_SLOTS:
         constexpr int depth = 40;
         TestDatabase db(TestDatabase::catalogue() << QStringLiteral("tests/procedures/fixture.sql"));
         // Device 20000 holds parts 10001... and the head of a chain of assemblies 20001..20040.
-        db.execute(cp1251::encode(QStringLiteral(
-            "execute block as declare i integer = 1; begin "
-            "insert into TMECHANISM (ID, CLASS, NAME) values (20000, 'Прибор', 'Прибор глубокий'); "
-            "while (i <= %1) do begin "
-            "  insert into TMECHANISM (ID, CLASS, NAME) values (20000 + :i, 'Узел', 'Узел уровня ' || :i); "
-            "  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (19999 + :i, 20000 + :i, 1); "
-            "  i = i + 1; end "
-            "i = 1; while (i <= %2) do begin "
-            "  insert into TMECHANISM (ID, CLASS, NAME) values (10000 + :i, 'Деталь', 'Шайба ' || :i); "
-            "  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (20000, 10000 + :i, 2); "
-            "  i = i + 1; end "
-            "end").arg(depth).arg(leavesBefore)));
+        db.execute(cp1251::encode(
+            QStringLiteral(
+                "execute block as declare i integer = 1; begin "
+                "insert into TMECHANISM (ID, CLASS, NAME) values (20000, 'Прибор', 'Прибор глубокий'); "
+                "while (i <= %1) do begin "
+                "  insert into TMECHANISM (ID, CLASS, NAME) values (20000 + :i, 'Узел', 'Узел уровня ' || "
+                ":i); "
+                "  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (19999 + :i, "
+                "20000 + :i, 1); "
+                "  i = i + 1; end "
+                "i = 1; while (i <= %2) do begin "
+                "  insert into TMECHANISM (ID, CLASS, NAME) values (10000 + :i, 'Деталь', 'Шайба ' || :i); "
+                "  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (20000, 10000 + "
+                ":i, 2); "
+                "  i = i + 1; end "
+                "end")
+                .arg(depth)
+                .arg(leavesBefore)));
         m_treeLog.reset();
         m_tableLog.reset();
         m_app.reset(); // it goes back to its folder: before the next one leaves for its own

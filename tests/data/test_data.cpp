@@ -133,7 +133,9 @@ private Q_SLOTS:
         QVERIFY(m_dm->TarvelaDB->isConnected());
         QVERIFY(m_dm->TarvelaTr->isActive());
         const QByteArray select = m_dm->MechanismT->selectText();
-        QCOMPARE(select, QByteArray("select \"ID\", \"CLASS\", \"NAME\", RDB$DB_KEY from \"TMECHANISM\" order by \"ID\""));
+        QCOMPARE(
+            select,
+            QByteArray("select \"ID\", \"CLASS\", \"NAME\", RDB$DB_KEY from \"TMECHANISM\" order by \"ID\""));
         QVERIFY(m_dm->MechanismT->canModify());
     }
 
@@ -213,7 +215,8 @@ private Q_SLOTS:
             t.setFilter(QStringLiteral("(Class = 'Узел')"));
             QFAIL("re-queried a closed table");
         } catch (const DatabaseError& e) {
-            QCOMPARE(e.message(), QStringLiteral("MechanismT: Cannot perform this operation on a closed dataset"));
+            QCOMPARE(e.message(),
+                     QStringLiteral("MechanismT: Cannot perform this operation on a closed dataset"));
         }
         QCOMPARE(t.filter(), QStringLiteral("(Class = 'Узел')"));
         t.open(); // the stored text takes effect now
@@ -528,21 +531,20 @@ private Q_SLOTS:
         Query& q = *m_dm->StructureQ;
         Table& t = *m_dm->MechanismT;
         QList<int> rebuildIds;
-        m_dm->setStructureTreeRebuild([&] {
-            rebuildIds.append(m_dm->MechanismTID->isNull() ? -1 : m_dm->MechanismTID->asInteger());
-        });
+        m_dm->setStructureTreeRebuild(
+            [&] { rebuildIds.append(m_dm->MechanismTID->isNull() ? -1 : m_dm->MechanismTID->asInteger()); });
         q.addSql(QStringLiteral("select ID, CLASS, NAME, 1 as QUANTITY from TMECHANISM where ID = :ID"));
         t.open();
-        t.moveTo(4);      // detail closed: stays closed
+        t.moveTo(4); // detail closed: stays closed
         QVERIFY(!q.isActive());
         q.open();
         QCOMPARE(m_dm->StructureQID->asInteger(), 5);
 
-        t.moveTo(6);      // a move re-opens it for the new row
+        t.moveTo(6); // a move re-opens it for the new row
         QCOMPARE(rebuildIds, QList<int>({7}));
         QCOMPARE(m_dm->StructureQID->asInteger(), 7);
 
-        t.edit();         // entering edit mode
+        t.edit(); // entering edit mode
         QCOMPARE(rebuildIds.size(), 2);
         m_dm->MechanismTName->setAsString(QStringLiteral("x")); // a field change is not a refresh
         QCOMPARE(rebuildIds.size(), 2);
@@ -584,10 +586,11 @@ private Q_SLOTS:
 
     void parametersOutsideQuotesOnly()
     {
-        const ParsedSql p = parseParameters(
-            QStringLiteral("select ':x', \"a:b\" from T where A = :First -- :not\n and B = :second /* :no */"));
+        const ParsedSql p = parseParameters(QStringLiteral(
+            "select ':x', \"a:b\" from T where A = :First -- :not\n and B = :second /* :no */"));
         QCOMPARE(p.parameters, QStringList({QStringLiteral("First"), QStringLiteral("second")}));
-        QCOMPARE(p.text, QStringLiteral("select ':x', \"a:b\" from T where A = ? -- :not\n and B = ? /* :no */"));
+        QCOMPARE(p.text,
+                 QStringLiteral("select ':x', \"a:b\" from T where A = ? -- :not\n and B = ? /* :no */"));
     }
 
     void refusedLoginSequence()
@@ -612,15 +615,17 @@ private Q_SLOTS:
         a.open();
         QVERIFY(m_dm->TarvelaTr->isActive());
         QVERIFY(!a.isEmpty());
-        QCOMPARE(a.fieldByName(QStringLiteral("LOGIN")).asString().trimmed(), QStringLiteral("Администратор"));
+        QCOMPARE(a.fieldByName(QStringLiteral("LOGIN")).asString().trimmed(),
+                 QStringLiteral("Администратор"));
     }
 
     void refusedCommitLeavesTheRowAndTheTransactionClean()
     {
         TestDatabase db(TestDatabase::rows());
         db.execute("create exception E_NO_COMMIT 'Commit refused'");
-        db.execute("create trigger REFUSE_COMMIT on transaction commit as begin "
-                   "if (exists(select 1 from TMECHANISM where NAME = 'no commit')) then exception E_NO_COMMIT; end");
+        db.execute(
+            "create trigger REFUSE_COMMIT on transaction commit as begin "
+            "if (exists(select 1 from TMECHANISM where NAME = 'no commit')) then exception E_NO_COMMIT; end");
         Table& t = openTableOn(db);
         t.edit();
         m_dm->MechanismTName->setAsString(QStringLiteral("no commit"));
@@ -692,7 +697,8 @@ private Q_SLOTS:
             QCOMPARE(child.exitCode(), 0);
         else
             QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-        const QString name = db.select("select NAME from TMECHANISM where ID = 7").at(0).at(0).toString().trimmed();
+        const QString name =
+            db.select("select NAME from TMECHANISM where ID = 7").at(0).at(0).toString().trimmed();
         QCOMPARE(name, stored);
     }
 };

@@ -171,14 +171,18 @@ private Q_SLOTS:
         QTest::newRow("bmp") << QStringLiteral("admin.bmp") << QString();
         QTest::newRow("jpg") << QStringLiteral("user.jpg") << QString();
         QTest::newRow("upper case") << QStringLiteral("ADMIN.BMP") << QString();
-        QTest::newRow("unknown extension") << QStringLiteral("admin.gif")
-                                           << QStringLiteral("Unknown picture file extension (.gif)");
-        QTest::newRow("no extension") << QStringLiteral("N/AN/A") << QStringLiteral("Unknown picture file extension (.)");
-        QTest::newRow("missing file") << QStringLiteral("missing.jpg") << QStringLiteral("Cannot read the picture file");
-        QTest::newRow("not a picture") << QStringLiteral("broken.bmp") << QStringLiteral("Cannot read the picture file");
+        QTest::newRow("unknown extension")
+            << QStringLiteral("admin.gif") << QStringLiteral("Unknown picture file extension (.gif)");
+        QTest::newRow("no extension")
+            << QStringLiteral("N/AN/A") << QStringLiteral("Unknown picture file extension (.)");
+        QTest::newRow("missing file")
+            << QStringLiteral("missing.jpg") << QStringLiteral("Cannot read the picture file");
+        QTest::newRow("not a picture")
+            << QStringLiteral("broken.bmp") << QStringLiteral("Cannot read the picture file");
         // Only regular files are read: a FIFO would hold the dialog up for ever.
         QTest::newRow("FIFO") << QStringLiteral("pipe.bmp") << QStringLiteral("Cannot read the picture file");
-        QTest::newRow("folder") << QStringLiteral("folder.jpg") << QStringLiteral("Cannot read the picture file");
+        QTest::newRow("folder") << QStringLiteral("folder.jpg")
+                                << QStringLiteral("Cannot read the picture file");
     }
 
     void pictureByExtension()
@@ -195,7 +199,7 @@ private Q_SLOTS:
         broken.close();
         const QString path = file == QStringLiteral("N/AN/A") ? file
                              : QFile::exists(profiles + file) ? profiles + file
-                                                                : dir.filePath(file);
+                                                              : dir.filePath(file);
         std::optional<PictureFifo> fifo;
         if (file == QStringLiteral("pipe.bmp")) {
             QFile picture(profiles + QStringLiteral("admin.bmp"));
@@ -272,9 +276,10 @@ private Q_SLOTS:
         RequeryLog log(*app.dm().MechanismT);
         app.login(1, QStringLiteral("user"));
         QCOMPARE(app.form().statusText(), QStringLiteral("Работа в режиме чтения..."));
-        const QStringList conditions = {QStringLiteral("(Class = 'Прибор')"), QStringLiteral("(Class = 'Модуль')"),
-                                        QStringLiteral("(Class = 'Узел')"), QStringLiteral("(Class = 'Деталь')"),
-                                        QStringLiteral("(Class = 'Материал')")};
+        const QStringList conditions = {
+            QStringLiteral("(Class = 'Прибор')"), QStringLiteral("(Class = 'Модуль')"),
+            QStringLiteral("(Class = 'Узел')"), QStringLiteral("(Class = 'Деталь')"),
+            QStringLiteral("(Class = 'Материал')")};
         QStringList expected;
         for (int n = 1; n <= 5; ++n)
             expected.append(conditions.mid(0, n).join(QStringLiteral(" OR ")));
@@ -358,7 +363,8 @@ private Q_SLOTS:
         QCOMPARE(app.dm().MechanismTID->asInteger(), 5);
         const int current = app.dm().MechanismT->currentRow();
         QCOMPARE(grid.currentIndex().row(), current);
-        QCOMPARE(m.headerData(current, Qt::Vertical).toString(), DatasetModel::indicator(DatasetState::Browse));
+        QCOMPARE(m.headerData(current, Qt::Vertical).toString(),
+                 DatasetModel::indicator(DatasetState::Browse));
         QCOMPARE(m.headerData(current + 1, Qt::Vertical).toString(), QString());
         // The first screen only: the rest comes as the grid scrolls.
         QVERIFY(m.rowCount() < 2500);
@@ -445,7 +451,8 @@ private Q_SLOTS:
         QTest::keyClick(&grid, Qt::Key_Insert);
         QCOMPARE(t.state(), DatasetState::Insert);
         QCOMPARE(grid.model()->rowCount(), rows + 1);
-        QCOMPARE(grid.model()->headerData(0, Qt::Vertical).toString(), DatasetModel::indicator(DatasetState::Insert));
+        QCOMPARE(grid.model()->headerData(0, Qt::Vertical).toString(),
+                 DatasetModel::indicator(DatasetState::Insert));
         // A name typed into the new row cannot be stored before a class is chosen.
         app.watcher().then(ModalWatcher::press(QMessageBox::Ok));
         grid.setCurrentIndex(grid.model()->index(0, 2));

@@ -65,8 +65,8 @@ class TestPerformance : public QObject
     QStringList treeRows(int mechanism, const char* follow, const char* tillMaterials) const
     {
         QStringList rows;
-        const QByteArray sql = "select * from GetStructure_AsFull_MTA(" + QByteArray::number(mechanism) + ", 1, '" +
-                               follow + "', '" + tillMaterials + "')";
+        const QByteArray sql = "select * from GetStructure_AsFull_MTA(" + QByteArray::number(mechanism) +
+                               ", 1, '" + follow + "', '" + tillMaterials + "')";
         for (const QVariantList& row : m_db->select(sql))
             rows.append(rowText(row));
         return rows;
@@ -144,9 +144,10 @@ end)"_s));
             if (!tillMaterials && id == ChainLast)
                 break; // materials are left out
             quantity = absolute ? quantity * linkQuantity(parent) : linkQuantity(parent);
-            const QString cls = id == ChainFirst ? u"Прибор"_s : id == ChainPart ? u"Деталь"_s
-                                : id == ChainLast                               ? u"Материал"_s
-                                                                                : u"Узел"_s;
+            const QString cls = id == ChainFirst  ? u"Прибор"_s
+                                : id == ChainPart ? u"Деталь"_s
+                                : id == ChainLast ? u"Материал"_s
+                                                  : u"Узел"_s;
             expected.append(u"%1|%2|Звено %1|%3|%4"_s.arg(id).arg(cls).arg(quantity).arg(parent));
         }
         QCOMPARE(treeRows(top, absolute ? "T" : "F", tillMaterials ? "T" : "F"), expected);
@@ -251,7 +252,8 @@ end)"_s));
         } catch (const tarvela::Error& e) {
             message = e.message();
         }
-        QVERIFY2(message.contains(u"Состав механизма содержит цикл или слишком глубок"_s), qPrintable(message));
+        QVERIFY2(message.contains(u"Состав механизма содержит цикл или слишком глубок"_s),
+                 qPrintable(message));
     }
 
     // Without a cycle, a quantity out of the 32-bit range is the server's
@@ -284,12 +286,14 @@ end)"_s));
         // The same identifier with other names, and identifiers whose names
         // are kept in the same place (1024 apart).
         const QList<std::pair<int, QString>> rows = {
-            {5, u"Винт"_s}, {5, u"Винт"_s}, {5, u"Гайка"_s}, {1029, u"Шайба"_s}, {5, u"Гайка"_s},
-            {-1019, u"Ось"_s}, {1029, u"Шайба"_s}, {5, u""_s}, {5, u"Винт М3"_s}, {5, u"Винт"_s}};
+            {5, u"Винт"_s},    {5, u"Винт"_s},     {5, u"Гайка"_s}, {1029, u"Шайба"_s}, {5, u"Гайка"_s},
+            {-1019, u"Ось"_s}, {1029, u"Шайба"_s}, {5, u""_s},      {5, u"Винт М3"_s},  {5, u"Винт"_s}};
         QStringList selects;
         for (const auto& [id, name] : rows)
-            selects.append(u"select cast(%1 as integer), cast('Деталь' as char(20)), cast('%2' as char(80)), 1, 0 "
-                           "from RDB$DATABASE"_s.arg(id).arg(name));
+            selects.append(
+                u"select cast(%1 as integer), cast('Деталь' as char(20)), cast('%2' as char(80)), 1, 0 "
+                "from RDB$DATABASE"_s.arg(id)
+                    .arg(name));
         tarvela::Connection db(u"TestDB"_s);
         db.setDatabaseName(m_db->name());
         db.setUserName(m_db->user());
@@ -372,7 +376,8 @@ end)"_s));
         }
         t.fetchAll();
         QCOMPARE(t.rowCount(), int(db.select("select count(*) from TMECHANISM where " +
-                                             tarvela::cp1251::encode(filter))[0][0].toLongLong()));
+                                             tarvela::cp1251::encode(filter))[0][0]
+                                       .toLongLong()));
     }
 
     void leavesAreMarkedAndTheTreeExpandsFully()

@@ -90,7 +90,8 @@ private Q_SLOTS:
         QFETCH(QString, order);
         QFETCH(int, column);
         // The full composition of device 1 down to materials, sorted by the server.
-        const auto rows = m_db->select("select * from GetStructure_AsFull_TG(1,'T') order by " + order.toLatin1());
+        const auto rows =
+            m_db->select("select * from GetStructure_AsFull_TG(1,'T') order by " + order.toLatin1());
         QCOMPARE(rows.size(), m_db->select("select * from GetStructure_AsFull_TG(1,'T')").size());
         for (qsizetype i = 1; i < rows.size(); ++i) {
             const QVariant& a = rows[i - 1][column];

@@ -6,13 +6,13 @@
 #include "app/Application.h"
 #include "app/MainUnit.h"
 #include "browser/DBGrid.h"
-#include "data/DatasetModel.h"
 #include "browser/MechanismList.h"
 #include "browser/StructureTable.h"
 #include "browser/StructureTreeModel.h"
 #include "browser/StructureTreePage.h"
 #include "core/Codec.h"
 #include "data/DataUnit.h"
+#include "data/DatasetModel.h"
 #include "login/LoginUnit.h"
 #include "settings/SettingsFile.h"
 #include "stats/StatUnit.h"
@@ -116,10 +116,9 @@ QByteArray readFile(const QString& path)
 void writeConnectionSettings(const QString& folder, const QString& database, const QString& user,
                              const QString& password, const QByteArray& more = {})
 {
-    writeFile(QDir(folder).filePath(u"database.ini"_s), "[Connection]\r\nDatabase=" + cp1251::encode(database) +
-                                                              "\r\nUser=" + cp1251::encode(user) +
-                                                              "\r\nPassword=" + cp1251::encode(password) +
-                                                              "\r\n" + more + "\r\n");
+    writeFile(QDir(folder).filePath(u"database.ini"_s),
+              "[Connection]\r\nDatabase=" + cp1251::encode(database) + "\r\nUser=" + cp1251::encode(user) +
+                  "\r\nPassword=" + cp1251::encode(password) + "\r\n" + more + "\r\n");
 }
 
 // The program has not started work: nothing connected, the login still possible.
@@ -290,7 +289,8 @@ private Q_SLOTS:
             // The next command that needs the server shows the client's message.
             qsizetype before = w.seen().size();
             QString text = failingCommand(w, [&] { app.form().StatB->click(); });
-            QVERIFY2(text.contains(u"connection shutdown"_s) || text.contains(u"Unable to complete network request"_s) ||
+            QVERIFY2(text.contains(u"connection shutdown"_s) ||
+                         text.contains(u"Unable to complete network request"_s) ||
                          text.contains(u"Error reading data from the connection"_s) ||
                          text.contains(u"Error writing data to the connection"_s),
                      qPrintable(text));
@@ -345,9 +345,8 @@ private Q_SLOTS:
         QVERIFY(QProcess::execute(control, {u"pause"_s}) == 0);
         {
             // Resumed at the latest after a minute, should the program hang.
-            AtDeadline resume(std::chrono::seconds(60), [&control](bool) {
-                QProcess::execute(control, {u"resume"_s});
-            });
+            AtDeadline resume(std::chrono::seconds(60),
+                              [&control](bool) { QProcess::execute(control, {u"resume"_s}); });
             QElapsedTimer waited;
             waited.start();
             const QString text = failingCommand(w, [&] { f.StatB->click(); });
@@ -407,12 +406,14 @@ private Q_SLOTS:
         if (!TestDatabase::serverMode())
             QSKIP("the embedded engine checks no password");
         AppHarness app(*m_demo);
-        writeConnectionSettings(app.folder(), m_demo->name(), m_demo->user(), m_demo->password() + u"-wrong"_s);
+        writeConnectionSettings(app.folder(), m_demo->name(), m_demo->user(),
+                                m_demo->password() + u"-wrong"_s);
         app.show();
         const qsizetype before = app.watcher().seen().size();
         const QStringList boxes = app.login(0, u"admin"_s);
-        QCOMPARE(boxes, QStringList{u"Your user name and password are not defined. Ask your database administrator "
-                                    u"to set up a Firebird login."_s});
+        QCOMPARE(boxes,
+                 QStringList{u"Your user name and password are not defined. Ask your database administrator "
+                             u"to set up a Firebird login."_s});
         const QList<ModalWatcher::Seen> errors = errorBoxesSince(app.watcher(), before);
         QCOMPARE(errors.size(), 1);
         QCOMPARE(errors.first().title, boxTitle);
@@ -450,8 +451,8 @@ private Q_SLOTS:
         const bool noFile = content.isNull();
         if (!noFile) {
             writeFile(local, content);
-            QFile::setPermissions(local, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup |
-                                             QFile::ReadOther | QFile::WriteOther);
+            QFile::setPermissions(local, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                             QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
         }
         writeConnectionSettings(app.folder(), name, m_demo->user(), m_demo->password());
         app.show();
@@ -540,7 +541,8 @@ private Q_SLOTS:
         TestDatabase db({u"db/schema.sql"_s});
         db.execute("drop table TCOMPOSITION");
         db.execute("drop table TMECHANISM");
-        db.execute(cp1251::encode(u"insert into TACCOUNT (LOGIN, PWORD) values ('Администратор', 'admin')"_s));
+        db.execute(
+            cp1251::encode(u"insert into TACCOUNT (LOGIN, PWORD) values ('Администратор', 'admin')"_s));
         AppHarness app(db);
         app.show();
         for (int attempt = 0; attempt < 2; ++attempt) {
@@ -563,12 +565,16 @@ private Q_SLOTS:
     void compositionCycle()
     {
         TestDatabase db(demoDatabase());
-        db.execute(cp1251::encode(u"insert into TMECHANISM (ID, CLASS, NAME) values (9001, 'Узел', 'Узел А')"_s));
-        db.execute(cp1251::encode(u"insert into TMECHANISM (ID, CLASS, NAME) values (9002, 'Узел', 'Узел Б')"_s));
+        db.execute(
+            cp1251::encode(u"insert into TMECHANISM (ID, CLASS, NAME) values (9001, 'Узел', 'Узел А')"_s));
+        db.execute(
+            cp1251::encode(u"insert into TMECHANISM (ID, CLASS, NAME) values (9002, 'Узел', 'Узел Б')"_s));
         // A cycle made past the guard, as a script with the trigger switched off can.
         db.execute("alter trigger TCOMPOSITION_CYCLE_GUARD inactive");
-        db.execute("insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (9001, 9002, 1)");
-        db.execute("insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (9002, 9001, 1)");
+        db.execute(
+            "insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (9001, 9002, 1)");
+        db.execute(
+            "insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (9002, 9001, 1)");
         AppHarness app(db);
         TMainDM& dm = app.dm();
         TMainForm& f = app.form();
@@ -625,10 +631,14 @@ private Q_SLOTS:
     void failedRebuildLeavesNoStaleTree()
     {
         TestDatabase db(demoDatabase());
-        db.execute(cp1251::encode(u"insert into TMECHANISM (ID, CLASS, NAME) values (9101, 'Узел', 'Узел А')"_s));
-        db.execute(cp1251::encode(u"insert into TMECHANISM (ID, CLASS, NAME) values (9102, 'Узел', 'Узел Б')"_s));
-        db.execute("insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (9101, 9102, 100000)");
-        db.execute("insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (9102, 401, 100000)");
+        db.execute(
+            cp1251::encode(u"insert into TMECHANISM (ID, CLASS, NAME) values (9101, 'Узел', 'Узел А')"_s));
+        db.execute(
+            cp1251::encode(u"insert into TMECHANISM (ID, CLASS, NAME) values (9102, 'Узел', 'Узел Б')"_s));
+        db.execute(
+            "insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (9101, 9102, 100000)");
+        db.execute(
+            "insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (9102, 401, 100000)");
         AppHarness app(db);
         TMainDM& dm = app.dm();
         TMainForm& f = app.form();
@@ -760,7 +770,8 @@ private Q_SLOTS:
         QCOMPARE(errors.size(), 2);
         for (const ModalWatcher::Seen& box : std::as_const(errors)) {
             QCOMPARE(box.title, boxTitle);
-            QVERIFY2(box.text.startsWith(u"Не удалось открыть файл \""_s) && box.text.contains(u"config.ini"_s),
+            QVERIFY2(box.text.startsWith(u"Не удалось открыть файл \""_s) &&
+                         box.text.contains(u"config.ini"_s),
                      qPrintable(box.text));
         }
         QCOMPARE(p.units->TipForm->tips().Number, 0);
@@ -829,7 +840,8 @@ private Q_SLOTS:
         const QList<ModalWatcher::Seen> errors = errorBoxesSince(w, before);
         QCOMPARE(errors.size(), 1);
         QCOMPARE(errors.first().title, boxTitle);
-        QVERIFY2(errors.first().text.startsWith(u"Не удалось записать файл \""_s), qPrintable(errors.first().text));
+        QVERIFY2(errors.first().text.startsWith(u"Не удалось записать файл \""_s),
+                 qPrintable(errors.first().text));
         QVERIFY(!p.units->TipForm->isVisible());
         // The file keeps what it had; the program goes on.
         QCOMPARE(readFile(p.path(u"config.ini"_s)), original);
@@ -857,17 +869,18 @@ private Q_SLOTS:
         noNul.replace('\0', '\x01');
         QTest::newRow("binary garbage without NUL") << noNul << 0 << u"N/AN/A"_s;
 
-        const QByteArray tips =
-            cp1251::encode(u"[Tips]\r\nIsAutoShow=0\r\nNumber=2\r\n[Tip01]\r\nText=Первый\r\n[Tip02]\r\nText=Второй\r\n"
-                           u"[Profiles]\r\nFolder=pictures/\r\nAdminFile=admin.bmp\r\n"_s);
+        const QByteArray tips = cp1251::encode(
+            u"[Tips]\r\nIsAutoShow=0\r\nNumber=2\r\n[Tip01]\r\nText=Первый\r\n[Tip02]\r\nText=Второй\r\n"
+            u"[Profiles]\r\nFolder=pictures/\r\nAdminFile=admin.bmp\r\n"_s);
         QByteArray manyLines = tips + "[Junk]\r\n";
         for (int i = 0; manyLines.size() < 10 * 1024 * 1024; ++i)
             manyLines += "Key" + QByteArray::number(i) + " = " + QByteArray(100, char(0xC6)) + "\r\n";
         QTest::newRow("10 MB of key lines") << manyLines << 2 << u"pictures/admin.bmp"_s;
-        QTest::newRow("10 MB in one line") << tips + "[Junk]\r\nValue=" + QByteArray(10 * 1024 * 1024, 'x') << 2
-                                           << u"pictures/admin.bmp"_s;
+        QTest::newRow("10 MB in one line")
+            << tips + "[Junk]\r\nValue=" + QByteArray(10 * 1024 * 1024, 'x') << 2 << u"pictures/admin.bmp"_s;
         QTest::newRow("10 MB tip") << cp1251::encode(u"[Tips]\r\nNumber=1\r\n[Tip01]\r\nText="_s) +
-                                          cp1251::encode(u"слово "_s).repeated(10 * 1024 * 1024 / 6) << 1 << u"N/AN/A"_s;
+                                          cp1251::encode(u"слово "_s).repeated(10 * 1024 * 1024 / 6)
+                                   << 1 << u"N/AN/A"_s;
         QTest::newRow("10 MB without a line break") << QByteArray(10 * 1024 * 1024, '[') << 0 << u"N/AN/A"_s;
     }
 
@@ -891,7 +904,8 @@ private Q_SLOTS:
         w.then(tipOk(true));
         p.form().TipMI->trigger();
         QCOMPARE(errorBoxesSince(w, 0).size(), 0);
-        QCOMPARE(tipForm.TipST->text(), tips > 0 ? tipForm.tips().Texts.at(tipForm.tips().Current) : noTipsText());
+        QCOMPARE(tipForm.TipST->text(),
+                 tips > 0 ? tipForm.tips().Texts.at(tipForm.tips().Current) : noTipsText());
         const SettingsFile saved = SettingsFile::open(p.path(u"config.ini"_s));
         QVERIFY(saved.ReadFlag(u"Tips"_s, u"IsAutoShow"_s, false));
         QCOMPARE(quint8(saved.ReadNumber(u"Tips"_s, u"Number"_s, 0)), quint8(tips));

@@ -1,9 +1,9 @@
 #include "settings/SettingsFile.h"
 
 #include "AsUnprivileged.h"
-#include "support/FullDisk.h"
 #include "core/Codec.h"
 #include "core/Error.h"
+#include "support/FullDisk.h"
 #include "support/TestMain.h"
 
 #include <QDir>

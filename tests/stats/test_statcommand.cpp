@@ -18,7 +18,8 @@ QStringList points(const PieSeries& series)
 {
     QStringList out;
     for (const ChartPoint& p : series.points())
-        out.append(QStringLiteral("%1=%2%3").arg(p.label).arg(p.value).arg(p.drawn ? QString() : QStringLiteral("?")));
+        out.append(QStringLiteral("%1=%2%3").arg(p.label).arg(p.value).arg(p.drawn ? QString()
+                                                                                   : QStringLiteral("?")));
     return out;
 }
 

@@ -10,12 +10,12 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAction>
-#include <QBuffer>
 #include <QApplication>
+#include <QBuffer>
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QImage>
 #include <QImageReader>
@@ -156,7 +156,8 @@ void TestStatsForm::saveDialogSettings()
     Q_EMIT d->currentChanged(picture);
     const QSize shown = preview->pixmap().size();
     QVERIFY(!shown.isEmpty());
-    QVERIFY(shown.width() <= preview->contentsRect().width() && shown.height() <= preview->contentsRect().height());
+    QVERIFY(shown.width() <= preview->contentsRect().width() &&
+            shown.height() <= preview->contentsRect().height());
     QVERIFY(qAbs(shown.width() * 329 / 429 - shown.height()) <= 1);
     Q_EMIT d->currentChanged(text);
     QVERIFY(preview->pixmap().isNull());

@@ -112,11 +112,13 @@ void TestStatsLogic::markTexts_data()
     QTest::newRow("ru percent two places") << ru << u"A"_s << 1.0 << 7.0 << percent << u"A 14,29 %"_s;
     QTest::newRow("ru percent one place") << ru << u"A"_s << 1.0 << 8.0 << percent << u"A 12,5 %"_s;
     QTest::newRow("ru percent whole") << ru << u"A"_s << 1.0 << 4.0 << percent << u"A 25 %"_s;
-    QTest::newRow("ru percent not grouped") << ru << u"A"_s << 12345.0 << 1000.0 << percent << u"A 1234,5 %"_s;
+    QTest::newRow("ru percent not grouped")
+        << ru << u"A"_s << 12345.0 << 1000.0 << percent << u"A 1234,5 %"_s;
     QTest::newRow("en percent of negative") << en << u"A"_s << -1.0 << 3.0 << percent << u"A 33.33 %"_s;
-    QTest::newRow("label padding kept") << ru << u"Деталь              "_s << 5.0 << 5.0 << count
-                                        << u"Деталь               5"_s;
-    QTest::newRow("leading blanks kept") << ru << u"  Узел  "_s << 1.0 << 4.0 << percent << u"  Узел   25 %"_s;
+    QTest::newRow("label padding kept")
+        << ru << u"Деталь              "_s << 5.0 << 5.0 << count << u"Деталь               5"_s;
+    QTest::newRow("leading blanks kept")
+        << ru << u"  Узел  "_s << 1.0 << 4.0 << percent << u"  Узел   25 %"_s;
     QTest::newRow("empty label") << ru << QString() << 5.0 << 5.0 << count << u"5"_s;
     QTest::newRow("blank label") << ru << u" "_s << 5.0 << 5.0 << count << u"  5"_s;
 }
@@ -170,8 +172,10 @@ void TestStatsLogic::bitmapNames_data()
     QTest::newRow("bmp") << u"chart.bmp"_s << u"chart.bmp"_s;
     QTest::newRow("upper case BMP") << u"chart.BMP"_s << u"chart.BMP.bmp"_s;
     QTest::newRow(".bmp inside") << u"chart.bmp.old"_s << u"chart.bmp.old"_s;
-    QTest::newRow("folder with .bmp") << u"/home/user/pictures.bmp/chart"_s << u"/home/user/pictures.bmp/chart"_s;
-    QTest::newRow("folder with .BMP") << u"/home/user/pictures.BMP/chart"_s << u"/home/user/pictures.BMP/chart.bmp"_s;
+    QTest::newRow("folder with .bmp")
+        << u"/home/user/pictures.bmp/chart"_s << u"/home/user/pictures.bmp/chart"_s;
+    QTest::newRow("folder with .BMP")
+        << u"/home/user/pictures.BMP/chart"_s << u"/home/user/pictures.BMP/chart.bmp"_s;
     QTest::newRow("bmp without dot") << u"chartbmp"_s << u"chartbmp.bmp"_s;
     QTest::newRow("other extension") << u"chart.png"_s << u"chart.png.bmp"_s;
 }
@@ -185,7 +189,7 @@ void TestStatsLogic::bitmapNames()
 
 void TestStatsLogic::sortingKeepsOrderOfEqualValues()
 {
-    const QList<ChartPoint> points = {{u"a"_s, 3.0, true}, {u"b"_s, 1.0, true}, {u"c"_s, 3.0, true},
+    const QList<ChartPoint> points = {{u"a"_s, 3.0, true},  {u"b"_s, 1.0, true},  {u"c"_s, 3.0, true},
                                       {u"d"_s, 0.0, false}, {u"e"_s, -2.0, true}, {u"f"_s, 1.0, true}};
     QStringList labels;
     for (const ChartPoint& p : sortedByValue(points))
@@ -277,7 +281,8 @@ void TestStatsLogic::linesReachBeyondTheRim_data()
 void TestStatsLogic::linesReachBeyondTheRim()
 {
     QFETCH(QList<double>, values);
-    const PieGeometry g = layoutPie(pointsOf(values), MarkStyle::Percent, russian(), QRectF(2, 19, 425, 308), measure);
+    const PieGeometry g =
+        layoutPie(pointsOf(values), MarkStyle::Percent, russian(), QRectF(2, 19, 425, 308), measure);
     QCOMPARE(g.marks.size(), values.size());
     const QPointF c = g.centre();
     const double rx = g.top.width() / 2.0;
@@ -325,7 +330,8 @@ void TestStatsLogic::marksStayInsideAndApart()
         QVERIFY2(area.contains(box), qPrintable(g.marks.at(i).text));
         QCOMPARE(box.size(), QSizeF(std::ceil(measure(g.marks.at(i).text).width() + 6.0), 15.0));
         for (int j = i + 1; j < g.marks.size(); ++j)
-            QVERIFY2(!box.intersects(g.marks.at(j).box), qPrintable(g.marks.at(i).text + u" / "_s + g.marks.at(j).text));
+            QVERIFY2(!box.intersects(g.marks.at(j).box),
+                     qPrintable(g.marks.at(i).text + u" / "_s + g.marks.at(j).text));
         // No mark hides the pie's top face centre.
         QVERIFY(!box.contains(g.centre()));
     }

@@ -30,7 +30,8 @@ public:
         if (::geteuid() != 0 || !m_dir.isValid())
             return;
         const QByteArray options = "size=" + QByteArray::number(kibibytes) + "k,mode=0777";
-        m_mounted = ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, options.constData()) == 0;
+        m_mounted = ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0,
+                            options.constData()) == 0;
     }
     ~SmallFileSystem()
     {
@@ -41,7 +42,10 @@ public:
     SmallFileSystem& operator=(const SmallFileSystem&) = delete;
 
     // Why the file system is not there, for QSKIP.
-    static const char* whyMissing() { return "mounting a small tmpfs needs root rights and a sandbox that allows it"; }
+    static const char* whyMissing()
+    {
+        return "mounting a small tmpfs needs root rights and a sandbox that allows it";
+    }
     bool isMounted() const { return m_mounted; }
     QString path() const { return m_dir.path(); }
     QString filePath(const QString& name) const { return QDir(m_dir.path()).filePath(name); }

@@ -86,7 +86,8 @@ void TestDatabase::writeConnectionSettings(const QString& folder) const
     f.write("\r\n");
 }
 
-void TestDatabase::withConnection(const std::function<void(tarvela::Connection&, tarvela::Transaction&)>& work) const
+void TestDatabase::withConnection(
+    const std::function<void(tarvela::Connection&, tarvela::Transaction&)>& work) const
 {
     tarvela::Connection connection(QStringLiteral("CheckDB"));
     connection.setDatabaseName(m_name);
@@ -112,11 +113,15 @@ QString TestDatabase::mechanismName(int id) const
 QList<QVariantList> TestDatabase::select(const QByteArray& sql) const
 {
     QList<QVariantList> rows;
-    withConnection([&](tarvela::Connection& c, tarvela::Transaction& t) { rows = tarvela::selectRows(c, t.handle(), sql); });
+    withConnection([&](tarvela::Connection& c, tarvela::Transaction& t) {
+        rows = tarvela::selectRows(c, t.handle(), sql);
+    });
     return rows;
 }
 
 void TestDatabase::execute(const QByteArray& sql) const
 {
-    withConnection([&](tarvela::Connection& c, tarvela::Transaction& t) { tarvela::executeStatement(c, t.handle(), sql); });
+    withConnection([&](tarvela::Connection& c, tarvela::Transaction& t) {
+        tarvela::executeStatement(c, t.handle(), sql);
+    });
 }

@@ -10,8 +10,7 @@ namespace testmain {
 // Runs a QtTest object under the program's own application object, so that
 // errors of commands travel as they do in the program. With the database, the
 // client library is loaded once for the process and its engine stopped at the end.
-template <class TestObject>
-int run(int argc, char** argv, bool database)
+template <class TestObject> int run(int argc, char** argv, bool database)
 {
     tarvela::TApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
