@@ -4,9 +4,16 @@ build_dir=${TARVELA_BUILD_DIR:-$top/build}
 build_type=${TARVELA_BUILD_TYPE:-RelWithDebInfo}
 package_dir=${TARVELA_PACKAGE_BUILD_DIR:-$top/build-package}
 
-# The embedded engine's lock folder, by the same rule as the installed launcher.
+# The embedded engine's lock folder, by the same rule as the installed launcher;
+# where that rule leaves the engine's default (root, the group firebird), the
+# checkout's own folder, so that no other process on the machine can hold up
+# an attach of its scripts and tests with a lock of its own.
 source "$top/packaging/layout.sh"
 tarvela_lock_folder
+if [ -z "${FIREBIRD_LOCK:-}" ]; then
+    export FIREBIRD_LOCK=$top/.firebird-lock
+    mkdir -p -m 700 "$FIREBIRD_LOCK"
+fi
 
 # Configures the build folder and builds the targets named (none: all of them).
 # Each step returns on failure itself: a caller may run this where errexit does
