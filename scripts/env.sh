@@ -15,13 +15,15 @@ if [ -z "${FIREBIRD_LOCK:-}" ]; then
     mkdir -p -m 700 "$FIREBIRD_LOCK"
 fi
 
-# Configures the build folder and builds the targets named (none: all of them).
+# Configures the build folder and builds the targets named (none: all of them),
+# with TARVELA_JOBS compiler processes at once when it is set (the build tool's
+# own number otherwise).
 # Each step returns on failure itself: a caller may run this where errexit does
 # not apply (a stage of scripts/test), and a failed configure must not build
 # the old build files.
 configure_and_build() {
     cmake -S "$top" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" >/dev/null || return
-    cmake --build "$build_dir" --parallel ${1:+--target "$@"}
+    cmake --build "$build_dir" --parallel ${TARVELA_JOBS:-} ${1:+--target "$@"}
 }
 
 # What running the program from the source tree needs: the program and the
