@@ -37,6 +37,33 @@ int classRank(const QString& classWord)
     return ClassCount;
 }
 
+std::vector<qsizetype> catalogueOrder(const QList<CatalogueKey>& keys)
+{
+    // Names compare as a Russian reader expects them; the keys are made once
+    // per row rather than once per comparison.
+    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
+    std::vector<QCollatorSortKey> names;
+    names.reserve(std::size_t(keys.size()));
+    std::vector<int> ranks;
+    ranks.reserve(std::size_t(keys.size()));
+    for (const CatalogueKey& key : keys) {
+        names.push_back(collator.sortKey(key.name));
+        ranks.push_back(classRank(key.className));
+    }
+    std::vector<qsizetype> order(std::size_t(keys.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const std::size_t i = std::size_t(a);
+        const std::size_t j = std::size_t(b);
+        if (ranks[i] != ranks[j])
+            return ranks[i] < ranks[j];
+        if (const int c = names[i].compare(names[j]); c != 0)
+            return c < 0;
+        return keys[a].id < keys[b].id;
+    });
+    return order;
+}
+
 QList<CompareRow> compareCompositions(const QList<TData>& first, const QList<TData>& second)
 {
     QList<CompareRow> rows;
@@ -61,28 +88,11 @@ QList<CompareRow> compareCompositions(const QList<TData>& first, const QList<TDa
         row.change = row.first == row.second ? Change::Equal : Change::Changed;
     }
 
-    // Names compare as a Russian reader expects them; the keys are made once
-    // per row rather than once per comparison.
-    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(std::size_t(rows.size()));
-    std::vector<int> ranks;
-    ranks.reserve(std::size_t(rows.size()));
-    for (const CompareRow& row : std::as_const(rows)) {
-        keys.push_back(collator.sortKey(row.name));
-        ranks.push_back(classRank(row.className));
-    }
-    std::vector<qsizetype> order(std::size_t(rows.size()));
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        const std::size_t i = std::size_t(a);
-        const std::size_t j = std::size_t(b);
-        if (ranks[i] != ranks[j])
-            return ranks[i] < ranks[j];
-        if (const int c = keys[i].compare(keys[j]); c != 0)
-            return c < 0;
-        return rows[a].id < rows[b].id;
-    });
+    QList<CatalogueKey> keys;
+    keys.reserve(rows.size());
+    for (const CompareRow& row : std::as_const(rows))
+        keys.append({row.className, row.name, row.id});
+    const std::vector<qsizetype> order = catalogueOrder(keys);
     QList<CompareRow> sorted;
     sorted.reserve(rows.size());
     for (qsizetype i : order)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace tarvela {
 
@@ -40,6 +41,18 @@ struct CompareRow
 // The position of a class word in the list's order (devices first, materials
 // last); words of no known class come after them.
 int classRank(const QString& classWord);
+
+// What the catalogue's views sort their mechanisms by.
+struct CatalogueKey
+{
+    QString className;
+    QString name;
+    qint32 id = 0;
+};
+
+// The positions of the keys in the views' order: by class in the list's
+// order, then by name as a Russian reader expects it, then by identifier.
+std::vector<qsizetype> catalogueOrder(const QList<CatalogueKey>& keys);
 
 // Every constituent of either composition once (by identifier), with its
 // quantity in each and the change, sorted by class in the list's order, then
