@@ -48,6 +48,17 @@ QList<TData> readFullComposition(Connection& connection, qint32 id, bool tillMat
 
 QList<TData> readRecords(Dataset& dataset)
 {
+    QList<TData> records;
+    forEachRecord(dataset, [&](qint32 id, const QString& className, QString name, qint64 quantity) {
+        records.append({.ID = id, .Quantity = qint32(quantity), .Class = className, .Name = std::move(name)});
+    });
+    return records;
+}
+
+void forEachRecord(
+    Dataset& dataset,
+    const std::function<void(qint32 id, const QString& className, QString name, qint64 quantity)>& row)
+{
     dataset.field(3); // the four columns must be there
     const MessageLayout& layout = dataset.layout();
     // The few class words are decoded once.
@@ -60,19 +71,13 @@ QList<TData> readRecords(Dataset& dataset)
         classes.append({bytes.toByteArray(), text});
         return text;
     };
-    QList<TData> records;
     for (; !dataset.eof(); dataset.next()) {
-        const char* row = dataset.rowBuffer(dataset.currentRow());
-        TData data;
-        data.ID = layout.isNull(row, 0) ? 0 : qint32(layout.readInteger(row, 0));
-        if (!layout.isNull(row, 1))
-            data.Class = classWord(layout.readBytes(row, 1));
-        if (!layout.isNull(row, 2))
-            data.Name = cp1251::decode(layout.readBytes(row, 2)).trimmed();
-        data.Quantity = layout.isNull(row, 3) ? 0 : qint32(layout.readInteger(row, 3));
-        records.append(std::move(data));
+        const char* buffer = dataset.rowBuffer(dataset.currentRow());
+        row(layout.isNull(buffer, 0) ? 0 : qint32(layout.readInteger(buffer, 0)),
+            layout.isNull(buffer, 1) ? QString() : classWord(layout.readBytes(buffer, 1)),
+            layout.isNull(buffer, 2) ? QString() : cp1251::decode(layout.readBytes(buffer, 2)).trimmed(),
+            layout.isNull(buffer, 3) ? 0 : layout.readInteger(buffer, 3));
     }
-    return records;
 }
 
 } // namespace tarvela

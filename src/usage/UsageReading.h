@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <functional>
+
 namespace tarvela {
 
 class Connection;
@@ -30,5 +32,11 @@ QList<TData> readFullComposition(Connection& connection, qint32 id, bool tillMat
 // Columns 0 to 3 of every row of an open dataset as records: identifier,
 // class and name trimmed, quantity. Reads the rows that are left, in order.
 QList<TData> readRecords(Dataset& dataset);
+
+// The same columns of every row that is left, handed to a function one row at
+// a time, the quantity in 64 bits as the statement gives it.
+void forEachRecord(
+    Dataset& dataset,
+    const std::function<void(qint32 id, const QString& className, QString name, qint64 quantity)>& row);
 
 } // namespace tarvela
