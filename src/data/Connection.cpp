@@ -110,6 +110,7 @@ void Transaction::makeDurable(const std::function<void()>& change)
         undoChange();
         throw;
     }
+    Q_EMIT catalogueChanged();
 }
 
 void Transaction::undoChange()
@@ -141,6 +142,7 @@ void Transaction::restart()
     });
     m_transaction = nullptr;
     ensureStarted();
+    Q_EMIT catalogueChanged();
 }
 
 std::optional<QString> Transaction::end(bool notify)

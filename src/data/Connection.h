@@ -22,8 +22,10 @@ class Connection;
 // durable as it happens (makeDurable); the transaction itself ends only when
 // the connection is closed or the transaction destroyed, by a commit; a failed
 // commit is rolled back.
-class Transaction
+class Transaction : public QObject
 {
+    Q_OBJECT
+
 public:
     Transaction(QString name, Connection& connection);
     ~Transaction();
@@ -65,6 +67,11 @@ public:
     // message, if any; an error from an after-close handler is rethrown after
     // the transaction has ended.
     std::optional<QString> end(bool notify);
+
+Q_SIGNALS:
+    // After a change was made durable and after a restart: what the views
+    // computed from the catalogue may show has changed.
+    void catalogueChanged();
 
 private:
     void executeControl(const char* sql);
