@@ -15,6 +15,7 @@
 #include "editing/CatalogueEditing.h"
 #include "export/ExportInstall.h"
 #include "login/LoginUnit.h"
+#include "requirement/RequirementCommands.h"
 #include "settings/SettingsFile.h"
 #include "stats/StatUnit.h"
 #include "tips/TipUnit.h"
@@ -276,6 +277,7 @@ void TMainForm::setUnits(const Units& units)
         installCatalogueEditing(*m_units.mainDM, *mechanismList, *structureTable, *structureTree);
         installExportCommands(*mechanismList, *structureTable, *structureTree, m_units.statForm, usage,
                               *m_units.mainDM, this);
+        installRequirementCommands(this, *mechanismList, *m_units.mainDM);
         // Tab goes as the eye reads: the toolbar, the list with its classes, then the composition.
         const QList<QWidget*> order = {LoginB,
                                        StatB,

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QAction;
+class QWidget;
+
+namespace tarvela {
+
+class ExportCommands;
+class MechanismList;
+class TMainDM;
+class TRequirementForm;
+
+// The requirement command of the mechanism grid: "Потребность..." at the end
+// of its popup menu, with a shortcut (Ctrl+R) that works anywhere in the main
+// window, for every account, since it only reads. It opens the requirement
+// window, whose plan and requirement tables have the export commands.
+class RequirementCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    RequirementCommands(QWidget* mainWindow, MechanismList& list, TMainDM& dm);
+
+    QAction* RequirementMI; // "Потребность...", Ctrl+R
+    TRequirementForm* RequirementForm;
+    ExportCommands* PlanExport;
+    ExportCommands* RequirementExport;
+
+    void RequirementMIClick();
+
+private:
+    QPointer<TMainDM> m_dm;
+};
+
+RequirementCommands* installRequirementCommands(QWidget* mainWindow, MechanismList& list, TMainDM& dm);
+
+} // namespace tarvela
