@@ -68,7 +68,7 @@ TRequirementForm::TRequirementForm(Connection& connection,
     layout->addWidget(PlanL);
     auto* planRow = new QHBoxLayout;
     Plan = new PlanModel(this);
-    PlanSG = makeTable(Plan, {40, 58, 0, 70}, PlanModel::NameColumn, this);
+    PlanSG = makeTable(Plan, {40, 70, 0, 70}, PlanModel::NameColumn, this);
     PlanSG->setObjectName(u"PlanSG"_s);
     PlanSG->setAccessibleName(u"План"_s);
     PlanSG->setAccessibleDescription(u"Механизмы, которые нужно изготовить, и их количество"_s);
@@ -101,7 +101,7 @@ TRequirementForm::TRequirementForm(Connection& connection,
     RequirementL = new QLabel(u"П&отребность:"_s, this);
     layout->addWidget(RequirementL);
     Requirement = new RequirementModel(this);
-    RequirementSG = makeTable(Requirement, {40, 58, 0, 70}, RequirementModel::NameColumn, this);
+    RequirementSG = makeTable(Requirement, {40, 70, 0, 70}, RequirementModel::NameColumn, this);
     RequirementSG->setObjectName(u"RequirementSG"_s);
     RequirementSG->setAccessibleName(u"Потребность"_s);
     RequirementSG->setAccessibleDescription(
@@ -312,7 +312,7 @@ TRequirementSourcesDialog::TRequirementSourcesDialog(const RequirementRow& row,
 {
     setObjectName(u"RequirementSourcesDialog"_s);
     setWindowTitle(u"Откуда"_s);
-    resize(640, 320);
+    resize(820, 320);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     HeadL = new QLabel(u"%1 %2 «%3»: всего %4"_s.arg(row.className).arg(row.id).arg(row.name).arg(row.total),
@@ -323,7 +323,7 @@ TRequirementSourcesDialog::TRequirementSourcesDialog(const RequirementRow& row,
     layout->addWidget(HeadL);
     Sources = new SourceModel(this);
     Sources->setSources(std::move(sources), plan);
-    SourcesSG = makeTable(Sources, {200, 0, 70}, 1, this);
+    SourcesSG = makeTable(Sources, {190, 0, 70}, 1, this);
     SourcesSG->setObjectName(u"SourcesSG"_s);
     SourcesSG->setAccessibleName(u"Откуда"_s);
     SourcesSG->setAccessibleDescription(HeadL->text());
