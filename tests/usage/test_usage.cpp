@@ -660,9 +660,13 @@ void TestUsage::commandsNeedCurrentMechanism()
     Program p(*m_db);
     UsageCommands& u = *p.commands;
     const qsizetype before = p.app.watcher().seen().size();
-    // At the end of the grid's popup menu, with their keys.
+    // Together in the grid's popup menu, after its own items and the export
+    // commands (later commands come after them), with their keys.
     const QList<QAction*> items = p.app.form().mechanismList->MechPM->actions();
-    QCOMPARE(items.mid(items.size() - 3), (QList<QAction*>{u.N_UsageMI, u.UsageMI, u.CompareMI}));
+    const qsizetype at = items.indexOf(u.N_UsageMI);
+    QVERIFY(at > 0);
+    QCOMPARE(items.mid(at, 3), (QList<QAction*>{u.N_UsageMI, u.UsageMI, u.CompareMI}));
+    QVERIFY(at > items.indexOf(p.app.form().mechanismList->Mech_RefreshMI));
     QCOMPARE(u.UsageMI->shortcut(), QKeySequence(u"Ctrl+U"_s));
     QCOMPARE(u.CompareMI->shortcut(), QKeySequence(u"Ctrl+K"_s));
     QVERIFY(u.UsageMI->isEnabled());
