@@ -64,6 +64,19 @@ commit;
   constituent without constituents (a part, a material) costs one index probe.
   TCOMPOSITION_WALK holds the mechanisms reached so far, per transaction.
   A row made while the trigger was inactive is not checked afterwards.
+
+  The walk reads the composition as the transaction sees it, and a snapshot
+  transaction sees only what was committed when it started: two transactions
+  each adding one half of a cycle would each find no cycle. So every
+  structural change (a new row, a changed whole or constituent) first writes
+  the one row of TCOMPOSITION_GUARD, once per transaction. Structural changes
+  of all connections thus come one after another: a transaction whose
+  snapshot misses a structural change committed since it started gets an
+  update conflict, one that meets a transaction that has changed the
+  structure and not yet ended waits for it (and gets the conflict when it
+  commits), so the walk of a change that goes through sees every row that
+  can ever be committed with it. A client that gets the conflict starts a
+  new transaction and tries again.
 */
 create exception E_COMPOSITION_CYCLE 'Механизм не может входить в собственный состав';
 
@@ -74,6 +87,16 @@ create global temporary table TCOMPOSITION_WALK (
 ) on commit delete rows;
 
 create index IX_TCOMPOSITION_WALK_STEP on TCOMPOSITION_WALK (STEP);
+
+/* The one row, and the transaction that last changed the structure. */
+create table TCOMPOSITION_GUARD (
+  ID             smallint not null,
+  TRANSACTION_ID bigint,
+  constraint PK_TCOMPOSITION_GUARD primary key (ID),
+  constraint CK_TCOMPOSITION_GUARD_ONE check (ID = 1)
+);
+
+insert into TCOMPOSITION_GUARD (ID, TRANSACTION_ID) values (1, null);
 
 SET TERM ^ ;
 
@@ -92,6 +115,11 @@ begin
   if (updating) then
     if (new.MECHANISM_ID = old.MECHANISM_ID and new.CONSTITUENT_ID = old.CONSTITUENT_ID) then
       exit;
+  /* Once per transaction: after that, no other structural change can commit before this one ends. */
+  update TCOMPOSITION_GUARD set TRANSACTION_ID = current_transaction
+    where ID = 1 and TRANSACTION_ID is distinct from current_transaction;
+  if (row_count = 0 and not exists (select 1 from TCOMPOSITION_GUARD where ID = 1)) then
+    insert into TCOMPOSITION_GUARD (ID, TRANSACTION_ID) values (1, current_transaction);
   Found = 0;
   if (new.MECHANISM_ID = new.CONSTITUENT_ID) then
     Found = 1;
@@ -133,6 +161,7 @@ SET TERM ; ^
 
 /* The trigger reads and writes these whatever the rights of the user whose statement fires it. */
 grant select, insert, delete on TCOMPOSITION_WALK to trigger TCOMPOSITION_CYCLE_GUARD;
+grant select, insert, update on TCOMPOSITION_GUARD to trigger TCOMPOSITION_CYCLE_GUARD;
 grant select on TCOMPOSITION to trigger TCOMPOSITION_CYCLE_GUARD;
 grant select on TMECHANISM to trigger TCOMPOSITION_CYCLE_GUARD;
 

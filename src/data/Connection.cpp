@@ -67,6 +67,12 @@ void Transaction::executeControl(const char* sql)
     });
 }
 
+bool isConcurrentChangeError(const DatabaseError& error)
+{
+    return error.hasCode(isc_update_conflict) || error.hasCode(isc_deadlock) ||
+           error.hasCode(isc_lock_conflict) || error.hasCode(isc_lock_timeout);
+}
+
 namespace {
 
 // A change refused by the server, in words the user can act on; the server's
@@ -74,8 +80,7 @@ namespace {
 DatabaseError explainedChangeError(const DatabaseError& e)
 {
     QString explanation;
-    if (e.hasCode(isc_update_conflict) || e.hasCode(isc_deadlock) || e.hasCode(isc_lock_conflict) ||
-        e.hasCode(isc_lock_timeout)) {
+    if (isConcurrentChangeError(e)) {
         explanation = QStringLiteral(
             "Изменение не сохранено: эти данные уже изменил или сейчас изменяет другой пользователь "
             "каталога. Отмените своё изменение (Esc), обновите данные (F5) и, если нужно, повторите его.");

@@ -13,6 +13,7 @@ namespace tarvela {
 
 class Dataset;
 class Connection;
+class DatabaseError;
 
 // The one transaction in which every dataset of a connection works. It starts
 // when the first dataset opens: snapshot, read-write, waiting on locks as the
@@ -82,6 +83,11 @@ private:
     Firebird::ITransaction* m_transaction = nullptr;
     int m_changeDepth = 0;
 };
+
+// Whether the server refused a change because another connection changed or
+// is changing the same data (an update conflict, a deadlock, a lock that was
+// not released in time).
+bool isConcurrentChangeError(const DatabaseError& error);
 
 // A connection to one Firebird database: a file path (embedded engine) or
 // host:path (a server). Text travels as bytes: no connection character set.

@@ -67,6 +67,22 @@ void CatalogueEditor::change(const QByteArray& sql, const QVariantList& paramete
     });
 }
 
+void CatalogueEditor::changeStructure(const QByteArray& sql, const QVariantList& parameters)
+{
+    try {
+        change(sql, parameters);
+    } catch (const DatabaseError& e) {
+        // The cycle guard lets one structural change through at a time and
+        // refuses one whose snapshot misses another's: with the catalogue as
+        // it is now (F5's refresh, which loses nothing), the change is tried
+        // once more, and only a second refusal is told.
+        if (!isConcurrentChangeError(e))
+            throw;
+        m_dm.Refresh();
+        change(sql, parameters);
+    }
+}
+
 std::optional<qint32> CatalogueEditor::quantity(qint32 mechanism, qint32 constituent) const
 {
     const QList<QVariantList> rows =
@@ -81,8 +97,8 @@ void CatalogueEditor::addConstituent(qint32 mechanism, qint32 constituent, qint3
 {
     requireAllowed();
     requireQuantity(quantity);
-    change("insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (?, ?, ?)",
-           {mechanism, constituent, quantity});
+    changeStructure("insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (?, ?, ?)",
+                    {mechanism, constituent, quantity});
 }
 
 void CatalogueEditor::addToQuantity(qint32 mechanism, qint32 constituent, qint32 extra)

@@ -58,6 +58,9 @@ private:
     QList<QVariantList> select(const QByteArray& sql, const QVariantList& parameters) const;
     // The one way a change reaches the database.
     void change(const QByteArray& sql, const QVariantList& parameters);
+    // A change of what contains what: tried a second time on a fresh snapshot
+    // when another connection's structural change stands in its way.
+    void changeStructure(const QByteArray& sql, const QVariantList& parameters);
 
     TMainDM& m_dm;
 };

@@ -17,6 +17,7 @@
 #include "search/MechanismPicker.h"
 #include "support/AppHarness.h"
 #include "support/CatalogueUser.h"
+#include "support/DatabaseSession.h"
 #include "support/TestDatabase.h"
 #include "support/TestMain.h"
 #include "support/Typing.h"
@@ -264,6 +265,11 @@ private Q_SLOTS:
     void cycleGuardAtAnyDepth();
     void cycleGuardHoldsInIsql();
     void cycleGuardUnderTheClientRole();
+    void cycleGuardAcrossTransactions_data();
+    void cycleGuardAcrossTransactions();
+    void cycleGuardForAStaleDesktop_data();
+    void cycleGuardForAStaleDesktop();
+    void cycleGuardLetsADesktopAloneWork();
     void userCannotChange();
     void tableCommands();
     void treeCommands();
@@ -436,6 +442,134 @@ void TestEditing::cycleGuardUnderTheClientRole()
              qPrintable(refusal));
     QCOMPARE(db.select("select count(*) from TCOMPOSITION where MECHANISM_ID = 7").value(0).value(0).toInt(),
              2);
+}
+
+void TestEditing::cycleGuardAcrossTransactions_data()
+{
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<bool>("concurrent"); // the first not committed yet when the second runs
+    // 7 holds only a nut; 3 is an assembly of the device; 11 to 16 a chain.
+    const QByteArray depth1[] = {"insert into TCOMPOSITION values (7, 3, 1)",
+                                 "insert into TCOMPOSITION values (3, 7, 1)"};
+    const QByteArray depth3[] = {"insert into TCOMPOSITION values (14, 7, 1)",
+                                 "insert into TCOMPOSITION values (7, 11, 1)"};
+    QTest::newRow("depth 1, committed first") << depth1[0] << depth1[1] << false;
+    QTest::newRow("depth 1, at the same time") << depth1[0] << depth1[1] << true;
+    QTest::newRow("depth 3, committed first") << depth3[0] << depth3[1] << false;
+    QTest::newRow("depth 3, at the same time") << depth3[0] << depth3[1] << true;
+}
+
+// Two snapshot transactions, each adding one half of a cycle: whatever the
+// order of their statements and commits, one of the two rows at most is
+// stored, and the other transaction, once its snapshot is new, is refused for
+// the cycle.
+void TestEditing::cycleGuardAcrossTransactions()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(bool, concurrent);
+    TestDatabase& db = fresh();
+    DatabaseSession one(db);
+    DatabaseSession two(db);
+    one.transaction.ensureStarted();
+    two.transaction.ensureStarted();
+    executeStatement(one.connection, one.transaction.handle(), first);
+    if (!concurrent)
+        one.transaction.commitRetaining();
+    QString refusal;
+    try {
+        executeStatement(two.connection, two.transaction.handle(), second);
+    } catch (const DatabaseError& e) {
+        QVERIFY2(isConcurrentChangeError(e), qPrintable(e.message()));
+        refusal = e.message();
+    }
+    QVERIFY2(!refusal.isEmpty(), "the second half of the cycle went through");
+    one.transaction.commitRetaining();
+    two.transaction.commitRetaining();
+    two.transaction.restart();
+    try {
+        executeStatement(two.connection, two.transaction.handle(), second);
+        refusal.clear();
+    } catch (const Error& e) {
+        refusal = e.message();
+    }
+    QVERIFY2(refusal.contains(u"E_COMPOSITION_CYCLE"_s), qPrintable(refusal));
+    const QList<QVariantList> stored = db.select("select count(*) from TCOMPOSITION where MECHANISM_ID = 7");
+    QCOMPARE(stored.value(0).value(0).toInt(), first.contains("(7,") ? 2 : 1);
+}
+
+void TestEditing::cycleGuardForAStaleDesktop_data()
+{
+    QTest::addColumn<QByteArray>("other"); // committed by another program after the login
+    QTest::addColumn<int>("whole");        // then the desktop adds a constituent to this
+    QTest::addColumn<int>("constituent");
+    QTest::addColumn<QString>("refusal"); // empty: stored
+    QTest::newRow("cycle")
+        << QByteArray("insert into TCOMPOSITION values (7, 3, 1)") << 3 << 7
+        << u"Механизм 7 «Узел свободный» не может входить в состав механизма 3 «Узел В», так как сам "
+           u"содержит его"_s;
+    QTest::newRow("no cycle") << QByteArray("insert into TCOMPOSITION values (7, 3, 1)") << 16 << 4
+                              << QString();
+}
+
+// A desktop whose snapshot is older than another client's structural change:
+// its change is checked against the catalogue as it is now, without a word
+// when it closes no cycle, and it sees the other's change afterwards.
+void TestEditing::cycleGuardForAStaleDesktop()
+{
+    QFETCH(QByteArray, other);
+    QFETCH(int, whole);
+    QFETCH(int, constituent);
+    QFETCH(QString, refusal);
+    TestDatabase& db = fresh();
+    Session s(db);
+    QVERIFY(s.app.selectMechanism(whole));
+    const QStringList before = s.composition(whole);
+    db.execute(other);
+    QCOMPARE(s.composition(7), QStringList{u"5×2"_s});
+    QString error;
+    try {
+        s.editing->editor.addConstituent(whole, constituent, 2);
+    } catch (const Error& e) {
+        error = e.message();
+    }
+    QCOMPARE(error, refusal);
+    QStringList after = before;
+    if (refusal.isEmpty())
+        after.append(u"%1×2"_s.arg(constituent));
+    QCOMPARE(s.composition(whole), after);
+    QCOMPARE(s.composition(7), (QStringList{u"3×1"_s, u"5×2"_s}));
+    QCOMPARE(db.select("select count(*) from TCOMPOSITION where MECHANISM_ID = " + QByteArray::number(whole))
+                 .value(0)
+                 .value(0)
+                 .toInt(),
+             after.size());
+}
+
+// One desktop alone never meets the guard's conflict: its own structural
+// changes, each committed at once, follow one another without a refresh.
+void TestEditing::cycleGuardLetsADesktopAloneWork()
+{
+    TestDatabase& db = fresh();
+    db.execute(cp1251::encode(uR"(execute block as
+declare i integer = 1001;
+begin
+  while (i <= 2000) do
+  begin
+    insert into TMECHANISM (ID, CLASS, NAME) values (:i, 'Деталь', 'Деталь ' || :i);
+    i = i + 1;
+  end
+end)"_s));
+    Session s(db);
+    // A quantity that another program changes after the login stays unseen: no refresh came between.
+    db.execute("update TCOMPOSITION set QUANTITY = 9 where MECHANISM_ID = 15");
+    for (qint32 part = 1001; part <= 2000; ++part)
+        s.editing->editor.addConstituent(7, part, 1);
+    QCOMPARE(s.composition(7).size(), 1001);
+    QCOMPARE(s.composition(15), QStringList{u"16×1"_s});
+    QCOMPARE(db.select("select count(*) from TCOMPOSITION where MECHANISM_ID = 7").value(0).value(0).toInt(),
+             1001);
 }
 
 void TestEditing::userCannotChange()
