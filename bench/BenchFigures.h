@@ -33,7 +33,7 @@ struct Options
     QString small, large, wideSmall, wideLarge, usage, memorySmall, memoryLarge, bin, work;
     QString isql = QStringLiteral("/usr/bin/isql-fb");
     int runs = 7;
-    QList<int> figures = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    QList<int> figures = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16};
     bool wants(int figure) const { return figures.contains(figure); }
 };
 
@@ -324,5 +324,7 @@ inline QString folderFor(const Options& o, const QString& name, const QString& d
 void figureExport(const Options& o);
 // The figure of the administrator's composition commands (EditingFigure.cpp).
 void figureEditing(const Options& o);
+// The figure of a production plan's requirement (RequirementFigure.cpp).
+void figureRequirement(const Options& o);
 
 } // namespace tarvela::bench

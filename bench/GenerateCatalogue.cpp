@@ -1,4 +1,5 @@
-// tarvela-generate --out FILE [--mechanisms N] [--device NODES [--variant]] [--chain D[,D...]] [--wide ROWS]
+// tarvela-generate --out FILE [--mechanisms N] [--device NODES [--variant] [--versions N]] [--chain D[,D...]]
+//                  [--wide ROWS]
 //                  [--used PLACES] [--sql DIR]
 //
 // Makes a catalogue database for the benchmarks: the project's schema and
@@ -19,6 +20,9 @@
 //   --variant       with --device: a second version of that device, one node
 //                   more: a module in more pieces, a module replaced by a copy
 //                   with one assembly in more pieces, and a part added.
+//   --versions N    with --device: N further versions of it made as --variant
+//                   makes its one, each with a copy of its own of the module
+//                   replaced ("version_1" … in the manifest).
 //   --used PLACES   a part whose where-used tree has exactly PLACES rows: it
 //                   is in assemblies, each in a module, each module in two
 //                   devices.
@@ -442,6 +446,7 @@ struct Options
     QList<qint64> chains;
     qint64 wide = 0;
     bool variant = false;
+    qint64 versions = 0;
     qint64 used = 0;
 };
 
@@ -481,6 +486,8 @@ Options parse(const QStringList& args)
             o.wide = number();
         else if (a == u"--variant")
             o.variant = true;
+        else if (a == u"--versions")
+            o.versions = number();
         else if (a == u"--used")
             o.used = number();
         else
@@ -488,8 +495,8 @@ Options parse(const QStringList& args)
     }
     if (o.out.isEmpty())
         throw Error(QStringLiteral("--out FILE is required"));
-    if (o.variant && !o.device)
-        throw Error(QStringLiteral("--variant needs --device"));
+    if ((o.variant || o.versions) && !o.device)
+        throw Error(QStringLiteral("--variant and --versions need --device"));
     return o;
 }
 
@@ -514,6 +521,9 @@ void generate(const Options& o)
             specials.push_back({QStringLiteral("variant"), planVariant(plan, device)});
             manifest.set(QStringLiteral("variant_nodes"), o.device + 1);
         }
+        for (qint64 v = 1; v <= o.versions; ++v)
+            specials.push_back({QStringLiteral("version_%1").arg(v), planVariant(plan, device)});
+        manifest.set(QStringLiteral("versions"), o.versions);
     }
     // The first chain is "chain"; each one is also "chain_<depth>".
     for (qint64 depth : o.chains) {

@@ -911,6 +911,8 @@ int main(int argc, char** argv)
             figureDepth(o);
         if (o.wants(12))
             figureWiredFilter(o);
+        if (o.wants(16) && !o.usage.isEmpty())
+            figureRequirement(o);
         std::stable_sort(g_rows.begin(), g_rows.end(),
                          [](const Row& a, const Row& b) { return a.order < b.order; });
         std::stable_sort(g_verdicts.begin(), g_verdicts.end(),
