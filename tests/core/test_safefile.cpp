@@ -2,7 +2,6 @@
 #include "core/SafeFile.h"
 
 #include "support/FullDisk.h"
-#include "support/TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -149,5 +148,5 @@ void TestSafeFile::withoutCommitNothingChanges()
     }
 }
 
-TARVELA_TEST_MAIN(TestSafeFile)
+QTEST_GUILESS_MAIN(TestSafeFile)
 #include "test_safefile.moc"

@@ -4,7 +4,6 @@
 #include "core/Codec.h"
 #include "core/Error.h"
 #include "support/FullDisk.h"
-#include "support/TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -471,5 +470,5 @@ void TestSettings::saveOutOfRoomKeepsOldFile()
     QCOMPARE(readAll(name), old);
 }
 
-TARVELA_TEST_MAIN(TestSettings)
+QTEST_GUILESS_MAIN(TestSettings)
 #include "test_settings.moc"
