@@ -57,6 +57,8 @@ ProgramInstances::ProgramInstances(const QString& clientLibrary)
     AboutForm = std::make_unique<TAboutForm>(MainForm.get(), Controls::AtFirstShow);
     MainDM =
         std::make_unique<TMainDM>(clientLibrary.isEmpty() ? FbClient::defaultLibraryName() : clientLibrary);
+    // A failed final commit is shown as every other error is.
+    MainDM->setFinalCommitReport([](const QString& message) { showError(message); });
     StatForm = std::make_unique<TStatForm>(MainForm.get());
     bindSeries(*StatForm->Series1, *MainDM->StatRegisteredQ, u"CLASS"_s, u"NUMBER"_s);
 

@@ -1,6 +1,5 @@
 #include "data/DataUnit.h"
 
-#include "core/ErrorDisplay.h"
 #include "settings/SettingsFile.h"
 
 namespace tarvela {
@@ -69,8 +68,12 @@ TMainDM::~TMainDM()
     TarvelaDB.reset();
     MechanismDSrc.reset();
     // Posted changes are committed already; a failed final commit is still said, not swallowed.
-    if (commitError)
-        showError(*commitError);
+    if (commitError) {
+        if (m_finalCommitReport)
+            m_finalCommitReport(*commitError);
+        else
+            qWarning("%s", qUtf8Printable(*commitError));
+    }
 }
 
 void TMainDM::Refresh()

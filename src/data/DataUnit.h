@@ -28,7 +28,8 @@ public:
     explicit TMainDM(const QString& clientLibrary = FbClient::defaultLibraryName(),
                      QObject* parent = nullptr);
     // Destroys the datasets, commits the transaction (a failed commit is rolled
-    // back and its message shown) and closes the connection.
+    // back and its message given to the final commit's report) and closes the
+    // connection.
     ~TMainDM() override;
 
     // Components, in creation order.
@@ -65,6 +66,12 @@ public:
     // Commits and closes the connection now, for an end at which no window may
     // report anything: returns the commit's error instead of showing it.
     std::optional<QString> closeQuietly();
+    // Who is told of a failed commit at destruction: the application shows it;
+    // without a report it goes to the log, never swallowed.
+    void setFinalCommitReport(std::function<void(const QString&)> report)
+    {
+        m_finalCommitReport = std::move(report);
+    }
 
     // Reads database.ini into the connection; runs before every connect.
     void loadConnectionSettings();
@@ -81,6 +88,7 @@ Q_SIGNALS:
 
 private:
     std::function<void()> m_rebuildTree;
+    std::function<void(const QString&)> m_finalCommitReport;
     bool m_catalogueEditable = false;
 };
 

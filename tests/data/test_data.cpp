@@ -653,7 +653,7 @@ private Q_SLOTS:
                  QStringLiteral("Механизм 1"));
     }
 
-    void failedCommitAtTheEndIsShown()
+    void failedCommitAtTheEndIsReported()
     {
         TestDatabase db(TestDatabase::rows());
         db.execute("create exception E_NO_COMMIT 'Commit refused'");
@@ -663,13 +663,12 @@ private Q_SLOTS:
         openTableOn(db);
         selectRows(*m_dm->TarvelaDB, m_dm->TarvelaTr->handle(),
                    "select rdb$set_context('USER_TRANSACTION', 'REFUSE', '1') from RDB$DATABASE");
-        ModalWatcher watcher;
-        watcher.then(ModalWatcher::press(QMessageBox::Ok));
+        // The application shows the report as its error box; the data layer only gives it.
+        QStringList reported;
+        m_dm->setFinalCommitReport([&reported](const QString& message) { reported << message; });
         m_dm.reset(); // the commit fails: rolled back, and said so
-        QCOMPARE(watcher.seen().size(), 1);
-        QCOMPARE(watcher.seen().at(0).title, QStringLiteral("Zorv - \"Tarvela\""));
-        QVERIFY2(watcher.seen().at(0).text.contains(QStringLiteral("Commit refused")),
-                 qPrintable(watcher.seen().at(0).text));
+        QCOMPARE(reported.size(), 1);
+        QVERIFY2(reported.at(0).contains(QStringLiteral("Commit refused")), qPrintable(reported.at(0)));
     }
 
     void postedChangesSurviveTheEnd_data()
