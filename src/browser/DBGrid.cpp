@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "core/WaitCursor.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -198,7 +199,7 @@ void DBGrid::keyboardSearch(const QString& search)
         else if (c.fieldName.compare(u"Name", Qt::CaseInsensitive) == 0)
             nameField = ds->findField(c.fieldName);
     }
-    const TypeAheadBuffer::Search wanted = m_typeAhead.add(search);
+    const TypeAheadBuffer::Search wanted = m_typeAhead.add(search, QApplication::keyboardInputInterval());
     const int current = qMax(ds->currentRow(), 0);
     const int start = wanted.fromCurrent || !ds->hasCurrentRow() ? current : current + 1;
     int found = -1;

@@ -1,7 +1,5 @@
 #include "browser/TypeAhead.h"
 
-#include <QApplication>
-
 namespace tarvela {
 
 namespace {
@@ -33,9 +31,9 @@ bool typeAheadMatches(const QString& typed, qint64 id, const QString& name)
     return QStringView(name).trimmed().startsWith(typed, Qt::CaseInsensitive);
 }
 
-TypeAheadBuffer::Search TypeAheadBuffer::add(const QString& typed)
+TypeAheadBuffer::Search TypeAheadBuffer::add(const QString& typed, int intervalMs)
 {
-    const bool pause = !m_last.isValid() || m_last.elapsed() > QApplication::keyboardInputInterval();
+    const bool pause = !m_last.isValid() || m_last.elapsed() > intervalMs;
     m_last.start();
     if (pause)
         m_text.clear();

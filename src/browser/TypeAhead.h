@@ -12,8 +12,8 @@ namespace tarvela {
 // of the name (blanks around it ignored); letter case never matters.
 bool typeAheadMatches(const QString& typed, qint64 id, const QString& name);
 
-// Keys typed in quick succession (within the platform's keyboard input
-// interval) make one text; a pause starts a new one.
+// Keys typed in quick succession (within the given interval, the platform's
+// keyboard input interval for a view) make one text; a pause starts a new one.
 class TypeAheadBuffer
 {
 public:
@@ -25,7 +25,7 @@ public:
         // steps through the rows of that letter) the search starts after it.
         bool fromCurrent = false;
     };
-    Search add(const QString& typed);
+    Search add(const QString& typed, int intervalMs);
     void reset() { m_text.clear(); }
 
 private:

@@ -4,7 +4,6 @@
 #include "browser/StructureSql.h"
 #include "browser/StructureTree.h"
 #include "browser/TypeAhead.h"
-#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -287,5 +286,5 @@ private Q_SLOTS:
     }
 };
 
-TARVELA_TEST_MAIN(TestBrowserLogic)
+QTEST_GUILESS_MAIN(TestBrowserLogic)
 #include "test_browserlogic.moc"

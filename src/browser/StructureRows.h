@@ -1,0 +1,50 @@
+#pragma once
+
+#include "browser/StructureTree.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tarvela {
+
+class Dataset;
+class TMainDM;
+
+// The current mechanism of the list, as the root of its structure (quantity
+// 1); none without a current row, and none for a new row not stored yet.
+std::optional<TData> selectedMechanism(const TMainDM& dm);
+
+// Reads the rows of the open tree query by position for the tree builder.
+class QueryTreeRows : public TreeRowSource
+{
+public:
+    explicit QueryTreeRows(Dataset& query);
+    bool atEnd() const override;
+    qint32 parentId() const override;
+    TData record() const override;
+    void next() override;
+
+private:
+    QString classWord(const char* row) const;
+    QString name(qint32 id, const char* row) const;
+    Dataset& m_query;
+    mutable QList<std::pair<QByteArray, QString>> m_classes; // the few class words, decoded once
+    // Names met before, in slots chosen by identifier: a shared constituent (a
+    // standard part, a material) recurs all over a breakdown, and its name is
+    // decoded and stored once for all its nodes.
+    struct NameSlot
+    {
+        qint32 id = 0;
+        bool used = false;
+        QByteArray raw;
+        QString text;
+    };
+    mutable std::vector<NameSlot> m_names;
+};
+
+} // namespace tarvela
