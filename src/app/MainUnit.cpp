@@ -391,6 +391,8 @@ void TMainForm::LoginBClick()
         showErrorMessage(this, u"Введён неверный пароль! Вход в Tarvela запрещён!"_s);
         return;
     }
+    // The journal records the account with every change this session makes.
+    dm.TarvelaDB->setSessionContext("TARVELA_ACCOUNT", accountText);
     {
         WaitCursor wait;
         dm.MechanismT->open();

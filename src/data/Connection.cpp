@@ -4,10 +4,13 @@
 #include "data/Dataset.h"
 #include "data/FbClient.h"
 #include "data/ServerWatch.h"
+#include "data/Statement.h"
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace tarvela {
 
@@ -46,6 +49,7 @@ void Transaction::ensureStarted()
         }
         tpb->dispose();
     });
+    m_connection.applySessionContext(m_transaction);
 }
 
 void Transaction::commitRetaining()
@@ -103,11 +107,21 @@ void Transaction::makeDurable(const std::function<void()>& change)
     ensureStarted();
     ++m_changeDepth;
     const auto leave = qScopeGuard([this] { --m_changeDepth; });
+    // A change outside a group is a group of its own.
+    const bool ownGroup = m_groupDepth == 0;
+    if (ownGroup)
+        openGroup({});
+    const auto close = qScopeGuard([this, ownGroup] {
+        if (ownGroup)
+            closeGroup();
+    });
+    numberGroup();
     // A commit retaining releases the savepoint; a failed one leaves it in place.
     executeControl("savepoint TARVELA_CHANGE");
     try {
         change();
         commitRetaining();
+        m_group.changed = true;
     } catch (const DatabaseError& e) {
         undoChange();
         throw explainedChangeError(e);
@@ -126,6 +140,51 @@ void Transaction::undoChange()
     } catch (const DatabaseError&) {
         // A transaction that cannot go back (a lost connection) commits nothing either.
     }
+}
+
+void Transaction::openGroup(const QString& label)
+{
+    if (m_groupDepth++ == 0)
+        m_group = Group{0, label, false};
+}
+
+void Transaction::numberGroup()
+{
+    if (m_group.number != 0 || !m_connection.hasJournal(m_transaction))
+        return;
+    // The procedure sets the session's TARVELA_GROUP, which the journal's triggers read.
+    const QList<QVariantList> rows =
+        selectRows(m_connection, m_transaction, "select GROUP_NO from Journal_OpenGroup");
+    m_group.number = rows.value(0).value(0).toLongLong();
+}
+
+void Transaction::closeGroup() noexcept
+{
+    if (--m_groupDepth > 0)
+        return;
+    const Group group = std::exchange(m_group, Group{});
+    if (group.number == 0)
+        return;
+    try {
+        if (m_transaction)
+            executeStatement(
+                m_connection, m_transaction,
+                "execute block as begin rdb$set_context('USER_SESSION', 'TARVELA_GROUP', null); end");
+        if (group.changed && m_groupClosed)
+            m_groupClosed(group);
+    } catch (...) {
+        // A lost connection has no session left to clear; the next group sets its own number.
+    }
+}
+
+ChangeGroup::ChangeGroup(Transaction& transaction, const QString& label) : m_transaction(transaction)
+{
+    m_transaction.openGroup(label);
+}
+
+ChangeGroup::~ChangeGroup()
+{
+    m_transaction.closeGroup();
 }
 
 void Transaction::restart()
@@ -217,8 +276,45 @@ void Connection::create()
     attach(true);
 }
 
+void Connection::setSessionContext(const QByteArray& name, const QString& value)
+{
+    auto it =
+        std::find_if(m_context.begin(), m_context.end(), [&](const auto& v) { return v.first == name; });
+    if (it == m_context.end())
+        m_context.append({name, value});
+    else
+        it->second = value;
+    m_contextPending = true;
+    if (m_attachment && m_transaction && m_transaction->isActive())
+        applySessionContext(m_transaction->handle());
+}
+
+void Connection::applySessionContext(Firebird::ITransaction* transaction)
+{
+    if (!m_contextPending)
+        return;
+    for (const auto& [name, value] : std::as_const(m_context))
+        executeStatement(*this, transaction,
+                         "execute block (N varchar(80) = ?, V varchar(255) = ?) as begin "
+                         "rdb$set_context('USER_SESSION', :N, :V); end",
+                         {QString::fromLatin1(name), value.isEmpty() ? QVariant() : QVariant(value)});
+    m_contextPending = false;
+}
+
+bool Connection::hasJournal(Firebird::ITransaction* transaction)
+{
+    if (!m_hasJournal)
+        m_hasJournal =
+            !selectRows(*this, transaction,
+                        "select 1 from RDB$PROCEDURES where RDB$PROCEDURE_NAME = 'JOURNAL_OPENGROUP'")
+                 .isEmpty();
+    return *m_hasJournal;
+}
+
 void Connection::attach(bool create)
 {
+    m_contextPending = !m_context.isEmpty();
+    m_hasJournal.reset();
     FbClient& client = FbClient::get();
     client.markUsed();
     fbCall([&] {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace tarvela {
 
@@ -69,19 +70,64 @@ public:
     // the transaction has ended.
     std::optional<QString> end(bool notify);
 
+    // A change group of the journal: the changes of one command, which the
+    // history shows and undo takes back as one (see ChangeGroup).
+    struct Group
+    {
+        qint64 number = 0; // the journal's GROUP_NO; 0 before the group's first change
+        QString label;     // what the command was, for the undo item; may be empty
+        bool changed = false;
+    };
+    // Called when the outermost group has closed after at least one durable change.
+    void setGroupClosedHandler(std::function<void(const Group&)> handler)
+    {
+        m_groupClosed = std::move(handler);
+    }
+
 Q_SIGNALS:
     // After a change was made durable and after a restart: what the views
     // computed from the catalogue may show has changed.
     void catalogueChanged();
 
 private:
+    friend class ChangeGroup;
     void executeControl(const char* sql);
     void undoChange();
+    void openGroup(const QString& label);
+    void closeGroup() noexcept;
+    void numberGroup();
 
     QString m_name;
     Connection& m_connection;
     Firebird::ITransaction* m_transaction = nullptr;
     int m_changeDepth = 0;
+    int m_groupDepth = 0;
+    Group m_group;
+    std::function<void(const Group&)> m_groupClosed;
+};
+
+// The changes of one command as one change group of the journal, so that the
+// history shows them together and undo takes them back in one step. Open one
+// on the stack for the command's whole work; every change made through
+// Transaction::makeDurable while it lives (one or many, also through
+// CatalogueEditor or a dataset's post) carries its number:
+//
+//     ChangeGroup group(*dm.TarvelaTr, u"Замена в составах"_s);
+//     for (...) editor.changeQuantity(...);
+//
+// Groups nest: an inner one joins the outer. A change made with no group open
+// is a group of its own. The label names the command in the undo item
+// ("Отменить: <label>"); empty, the item describes the change itself.
+class ChangeGroup
+{
+public:
+    explicit ChangeGroup(Transaction& transaction, const QString& label = {});
+    ~ChangeGroup();
+    ChangeGroup(const ChangeGroup&) = delete;
+    ChangeGroup& operator=(const ChangeGroup&) = delete;
+
+private:
+    Transaction& m_transaction;
 };
 
 // Whether the server refused a change because another connection changed or
@@ -138,6 +184,14 @@ public:
     void setDefaultTransaction(Transaction* transaction) { m_transaction = transaction; }
     Firebird::IAttachment* handle() const { return m_attachment; }
 
+    // A context variable of the session (USER_SESSION), such as the account
+    // that the journal records: set now when a transaction runs, and again
+    // after every connect. An empty value clears it.
+    void setSessionContext(const QByteArray& name, const QString& value);
+    // Whether the catalogue keeps a journal (older catalogues and bare test
+    // databases do not); asked once per connection.
+    bool hasJournal(Firebird::ITransaction* transaction);
+
     // Datasets register themselves so that the transaction end and the
     // disconnect can reach them.
     void registerDataset(Dataset* dataset);
@@ -146,6 +200,8 @@ public:
 
 private:
     void attach(bool create);
+    friend class Transaction;
+    void applySessionContext(Firebird::ITransaction* transaction);
 
     QString m_name;
     QString m_databaseName;
@@ -157,6 +213,9 @@ private:
     Transaction* m_transaction = nullptr;
     QList<Dataset*> m_datasets;
     std::function<void()> m_beforeConnect;
+    QList<std::pair<QByteArray, QString>> m_context;
+    bool m_contextPending = false;
+    std::optional<bool> m_hasJournal;
 };
 
 } // namespace tarvela
