@@ -567,6 +567,16 @@ void generate(const Options& o)
         db.setUserName(QStringLiteral("SYSDBA"));
         Transaction tr(QStringLiteral("GeneratorTr"), db);
         db.connect();
+        // The generated rows bypass the change journal: its triggers are off while they are written
+        // (the owner's right), so the journal holds only the demo catalogue's rows and a figure's own
+        // changes.
+        const auto journal = [&](const char* state) {
+            tr.ensureStarted();
+            for (const char* trigger : {"TMECHANISM_JOURNAL", "TCOMPOSITION_JOURNAL"})
+                executeStatement(db, tr.handle(), QByteArray("alter trigger ") + trigger + ' ' + state);
+            tr.commitRetaining();
+        };
+        journal("inactive");
         {
             Writer writer(db, tr);
             Names names(7);
@@ -590,6 +600,7 @@ void generate(const Options& o)
             }
             writer.finish();
         }
+        journal("active");
         updateStatistics(db, tr);
         db.disconnect();
     }

@@ -21,6 +21,10 @@ grant select on TMECHANISM to TARVELA_CLIENT;
 grant select on TACCOUNT to TARVELA_CLIENT;
 grant select on TCOMPOSITION to TARVELA_CLIENT;
 
+/* The change journal: read only. Its triggers write it with rights of their own. */
+grant select on TJOURNAL to TARVELA_CLIENT;
+grant select on TJOURNAL_SINCE to TARVELA_CLIENT;
+
 /* The administrator's changes of mechanisms and their compositions. */
 grant update, insert, delete on TMECHANISM to TARVELA_CLIENT;
 grant update, insert, delete on TCOMPOSITION to TARVELA_CLIENT;
@@ -39,5 +43,6 @@ grant execute on procedure GetStatistics_AsRegistered to TARVELA_CLIENT;
 grant execute on procedure GetUsage_Paths to TARVELA_CLIENT;
 grant execute on procedure GetUsage_AsTree to TARVELA_CLIENT;
 grant execute on procedure GetUsage_AsTotals to TARVELA_CLIENT;
+grant execute on procedure Journal_OpenGroup to TARVELA_CLIENT;
 
 commit;

@@ -166,3 +166,144 @@ grant select on TCOMPOSITION to trigger TCOMPOSITION_CYCLE_GUARD;
 grant select on TMECHANISM to trigger TCOMPOSITION_CYCLE_GUARD;
 
 commit;
+
+/*
+  The change journal: one row per row inserted, updated or deleted in
+  TMECHANISM and TCOMPOSITION, whichever client made the change, written by
+  the triggers below in the statement that made it (a statement the database
+  refuses leaves no row). Only the triggers may write it: no user or role has
+  a right to insert, update or delete its rows, so a desktop cannot forge or
+  erase the history; the catalogue's owner trims it with db/trim-journal.sql.
+
+  CHANGE_NO orders the changes (GEN_TJOURNAL); CHANGED_AT is the time of the
+  statement, TRANSACTION_NO its transaction. DB_USER is the server's user;
+  CLIENT_HOST, CLIENT_ADDRESS, CLIENT_PROCESS and CLIENT_PID are what the
+  server knows of the client (nothing for the embedded engine). ACCOUNT and
+  GROUP_NO are what the client says: the program sets the session's context
+  variables TARVELA_ACCOUNT (the account logged in) and TARVELA_GROUP (the
+  command a change belongs to; see Journal_OpenGroup); another client leaves
+  them empty.
+
+  TABLE_NAME and KIND (I inserted, U updated, D deleted) say what changed.
+  MECHANISM_ID and CONSTITUENT_ID are the row's key after the change (before
+  it, for a deletion): for TMECHANISM the ID, for TCOMPOSITION the whole and
+  the constituent. OLD_MECHANISM_ID and OLD_CONSTITUENT_ID are the key before
+  an update or a deletion; OLD_ and NEW_ values are the row before and after
+  (null where the row was not there, and for the other table's columns).
+*/
+create generator GEN_TJOURNAL;
+create generator GEN_TJOURNAL_GROUP;
+
+create table TJOURNAL (
+  CHANGE_NO          bigint not null,
+  CHANGED_AT         timestamp not null,
+  TRANSACTION_NO     bigint not null,
+  GROUP_NO           bigint,
+  DB_USER            varchar(63),
+  ACCOUNT            varchar(30),
+  CLIENT_HOST        varchar(255),
+  CLIENT_ADDRESS     varchar(255),
+  CLIENT_PROCESS     varchar(255),
+  CLIENT_PID         integer,
+  TABLE_NAME         varchar(31) not null,
+  KIND               char(1) not null,
+  MECHANISM_ID       integer,
+  CONSTITUENT_ID     integer,
+  OLD_MECHANISM_ID   integer,
+  OLD_CONSTITUENT_ID integer,
+  OLD_QUANTITY       integer,
+  NEW_QUANTITY       integer,
+  OLD_CLASS          char(10),
+  NEW_CLASS          char(10),
+  OLD_NAME           char(80),
+  NEW_NAME           char(80),
+  constraint PK_TJOURNAL primary key (CHANGE_NO),
+  constraint CK_TJOURNAL_KIND check (KIND in ('I', 'U', 'D'))
+);
+
+/* A mechanism's history: its own row and its compositions; where it is a constituent; a command's changes. */
+create index IX_TJOURNAL_MECHANISM on TJOURNAL (MECHANISM_ID);
+create index IX_TJOURNAL_CONSTITUENT on TJOURNAL (CONSTITUENT_ID);
+create index IX_TJOURNAL_GROUP on TJOURNAL (GROUP_NO);
+create descending index IX_TJOURNAL_CHANGED_AT on TJOURNAL (CHANGED_AT);
+
+/*
+  Since when the journal holds every change: the catalogue's creation, or the
+  date up to which it was trimmed. The state of the catalogue can be told for
+  any moment from then on.
+*/
+create table TJOURNAL_SINCE (
+  SINCE timestamp not null
+);
+insert into TJOURNAL_SINCE (SINCE) values (current_timestamp);
+
+commit;
+
+SET TERM ^ ;
+
+/* Opens a change group of the session: later changes carry its number until it is set anew or cleared. */
+create procedure Journal_OpenGroup
+returns (
+  GROUP_NO bigint)
+as
+begin
+  GROUP_NO = gen_id(GEN_TJOURNAL_GROUP, 1);
+  rdb$set_context('USER_SESSION', 'TARVELA_GROUP', GROUP_NO);
+  suspend;
+end^
+
+create trigger TMECHANISM_JOURNAL for TMECHANISM
+active after insert or update or delete position 100
+as
+begin
+  if (updating) then
+    if (new.ID = old.ID and new.CLASS is not distinct from old.CLASS and new.NAME is not distinct from old.NAME) then
+      exit;
+  insert into TJOURNAL (CHANGE_NO, CHANGED_AT, TRANSACTION_NO, GROUP_NO, DB_USER, ACCOUNT,
+                        CLIENT_HOST, CLIENT_ADDRESS, CLIENT_PROCESS, CLIENT_PID,
+                        TABLE_NAME, KIND, MECHANISM_ID, OLD_MECHANISM_ID,
+                        OLD_CLASS, NEW_CLASS, OLD_NAME, NEW_NAME)
+  values (gen_id(GEN_TJOURNAL, 1), current_timestamp, current_transaction,
+          rdb$get_context('USER_SESSION', 'TARVELA_GROUP'), current_user,
+          rdb$get_context('USER_SESSION', 'TARVELA_ACCOUNT'),
+          rdb$get_context('SYSTEM', 'CLIENT_HOST'), rdb$get_context('SYSTEM', 'CLIENT_ADDRESS'),
+          rdb$get_context('SYSTEM', 'CLIENT_PROCESS'), rdb$get_context('SYSTEM', 'CLIENT_PID'),
+          'TMECHANISM', iif(inserting, 'I', iif(updating, 'U', 'D')),
+          iif(deleting, old.ID, new.ID), iif(inserting, null, old.ID),
+          iif(inserting, null, old.CLASS), iif(deleting, null, new.CLASS),
+          iif(inserting, null, old.NAME), iif(deleting, null, new.NAME));
+end^
+
+create trigger TCOMPOSITION_JOURNAL for TCOMPOSITION
+active after insert or update or delete position 100
+as
+begin
+  if (updating) then
+    if (new.MECHANISM_ID = old.MECHANISM_ID and new.CONSTITUENT_ID = old.CONSTITUENT_ID
+        and new.QUANTITY = old.QUANTITY) then
+      exit;
+  insert into TJOURNAL (CHANGE_NO, CHANGED_AT, TRANSACTION_NO, GROUP_NO, DB_USER, ACCOUNT,
+                        CLIENT_HOST, CLIENT_ADDRESS, CLIENT_PROCESS, CLIENT_PID,
+                        TABLE_NAME, KIND, MECHANISM_ID, CONSTITUENT_ID, OLD_MECHANISM_ID, OLD_CONSTITUENT_ID,
+                        OLD_QUANTITY, NEW_QUANTITY)
+  values (gen_id(GEN_TJOURNAL, 1), current_timestamp, current_transaction,
+          rdb$get_context('USER_SESSION', 'TARVELA_GROUP'), current_user,
+          rdb$get_context('USER_SESSION', 'TARVELA_ACCOUNT'),
+          rdb$get_context('SYSTEM', 'CLIENT_HOST'), rdb$get_context('SYSTEM', 'CLIENT_ADDRESS'),
+          rdb$get_context('SYSTEM', 'CLIENT_PROCESS'), rdb$get_context('SYSTEM', 'CLIENT_PID'),
+          'TCOMPOSITION', iif(inserting, 'I', iif(updating, 'U', 'D')),
+          iif(deleting, old.MECHANISM_ID, new.MECHANISM_ID), iif(deleting, old.CONSTITUENT_ID, new.CONSTITUENT_ID),
+          iif(inserting, null, old.MECHANISM_ID), iif(inserting, null, old.CONSTITUENT_ID),
+          iif(inserting, null, old.QUANTITY), iif(deleting, null, new.QUANTITY));
+end^
+
+SET TERM ; ^
+
+/* The triggers write the journal whatever the rights of the user whose statement fires them. */
+grant insert on TJOURNAL to trigger TMECHANISM_JOURNAL;
+grant insert on TJOURNAL to trigger TCOMPOSITION_JOURNAL;
+grant usage on generator GEN_TJOURNAL to trigger TMECHANISM_JOURNAL;
+grant usage on generator GEN_TJOURNAL to trigger TCOMPOSITION_JOURNAL;
+grant usage on generator GEN_TJOURNAL_GROUP to procedure Journal_OpenGroup;
+
+commit;

@@ -394,10 +394,10 @@ private Q_SLOTS:
         desk.grant(u"TARVELA_CLIENT"_s); // a role is granted like a right
         const QString role = u"TARVELA_CLIENT"_s;
 
-        // Exactly these rights: reading the three tables, changing mechanisms
+        // Exactly these rights: reading the three tables and the journal, changing mechanisms
         // and compositions, every procedure and exception of the catalogue.
         QSet<QString> expected;
-        for (const char* table : {"TMECHANISM", "TACCOUNT", "TCOMPOSITION"})
+        for (const char* table : {"TMECHANISM", "TACCOUNT", "TCOMPOSITION", "TJOURNAL", "TJOURNAL_SINCE"})
             expected << u"S "_s + QLatin1StringView(table);
         for (const char* table : {"TMECHANISM", "TCOMPOSITION"})
             for (const char* right : {"U", "I", "D"})
