@@ -531,7 +531,7 @@ struct UsageSetup : TreeSetup
 
     explicit UsageSetup(const QString& folder) : TreeSetup(folder)
     {
-        usage = std::make_unique<TUsageForm>(*dm, *page);
+        usage = std::make_unique<TUsageForm>(*dm, page->options());
         compare = std::make_unique<TCompareForm>(*dm->TarvelaDB);
         usage->show();
         compare->show();

@@ -273,7 +273,8 @@ void TMainForm::setUnits(const Units& units)
         structureTree = new StructureTreePage(StructureSG, *m_units.mainDM, this);
         placeStructureTree(structureTree->StructureTV);
         mechanismFind = new MechanismFind(*mechanismList, *m_units.mainDM, this);
-        UsageCommands* usage = installUsageCommands(this, *mechanismList, *structureTree, *m_units.mainDM);
+        UsageCommands* usage =
+            installUsageCommands(this, mechanismList->MechPM, structureTree->options(), *m_units.mainDM);
         installCatalogueEditing(*m_units.mainDM, *mechanismList, *structureTable, *structureTree);
         installExportCommands(*mechanismList, *structureTable, *structureTree, m_units.statForm, usage,
                               *m_units.mainDM, this);

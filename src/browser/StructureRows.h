@@ -6,14 +6,27 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
+
+class QAction;
 
 namespace tarvela {
 
 class Dataset;
 class TMainDM;
+
+// The structure tree's options as another window follows them (the
+// where-used tree): the option items, of which a toggled one changes them,
+// the caption fields marked, and whether quantities are relative.
+struct StructureTreeOptions
+{
+    QList<QAction*> items;
+    std::function<CaptionFields()> captionFields;
+    std::function<bool()> relative;
+};
 
 // The current mechanism of the list, as the root of its structure (quantity
 // 1); none without a current row, and none for a new row not stored yet.

@@ -128,6 +128,14 @@ StructureTreePage::StructureTreePage(QTableWidget* detail, TMainDM& dm, QObject*
     m_dm.setStructureTreeRebuild([this] { RebuildStructureTree(); });
 }
 
+StructureTreeOptions StructureTreePage::options() const
+{
+    return {{Tree_ShowIDMI, Tree_ShowClassMI, Tree_ShowNameMI, Tree_ShowQuantityMI, Tree_QuantityAbsoluteMI,
+             Tree_QuantityRelativeMI},
+            [this] { return captionFields(); },
+            [this] { return Tree_QuantityRelativeMI->isChecked(); }};
+}
+
 CaptionFields StructureTreePage::captionFields() const
 {
     return {Tree_ShowIDMI->isChecked(), Tree_ShowClassMI->isChecked(), Tree_ShowNameMI->isChecked(),

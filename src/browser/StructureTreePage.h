@@ -57,6 +57,7 @@ public:
     QList<QAction*> Tree_ExpandToMIs; // levels 1 to 9
 
     CaptionFields captionFields() const;
+    StructureTreeOptions options() const;
     QString FormatNodeCaption(const TData& data) const;
     void RebuildStructureTree();
     void StructureTVClick();

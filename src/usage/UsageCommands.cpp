@@ -1,7 +1,6 @@
 #include "usage/UsageCommands.h"
 
-#include "browser/MechanismList.h"
-#include "browser/StructureTreePage.h"
+#include "browser/StructureRows.h"
 #include "core/ErrorDisplay.h"
 #include "data/DataUnit.h"
 #include "search/MechanismPicker.h"
@@ -15,19 +14,19 @@ using namespace Qt::StringLiterals;
 
 namespace tarvela {
 
-UsageCommands::UsageCommands(QWidget* mainWindow, MechanismList& list, StructureTreePage& structureTree,
+UsageCommands::UsageCommands(QWidget* mainWindow, QMenu* listMenu, StructureTreeOptions treeOptions,
                              TMainDM& dm)
     : QObject(mainWindow), m_dm(&dm)
 {
     setObjectName(u"UsageCommands"_s);
-    UsageForm = new TUsageForm(dm, structureTree, mainWindow);
+    UsageForm = new TUsageForm(dm, std::move(treeOptions), mainWindow);
     CompareForm = new TCompareForm(*dm.TarvelaDB, mainWindow);
 
-    N_UsageMI = list.MechPM->addSeparator();
-    UsageMI = list.MechPM->addAction(u"Применяемость"_s);
+    N_UsageMI = listMenu->addSeparator();
+    UsageMI = listMenu->addAction(u"Применяемость"_s);
     UsageMI->setObjectName(u"UsageMI"_s);
     UsageMI->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
-    CompareMI = list.MechPM->addAction(u"Сравнить с..."_s);
+    CompareMI = listMenu->addAction(u"Сравнить с..."_s);
     CompareMI->setObjectName(u"CompareMI"_s);
     CompareMI->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     for (QAction* action : {UsageMI, CompareMI}) {
@@ -96,10 +95,10 @@ void UsageCommands::compare(const TData& first, const TData& second)
     CompareForm->RefreshCompare();
 }
 
-UsageCommands* installUsageCommands(QWidget* mainWindow, MechanismList& list,
-                                    StructureTreePage& structureTree, TMainDM& dm)
+UsageCommands* installUsageCommands(QWidget* mainWindow, QMenu* listMenu, StructureTreeOptions treeOptions,
+                                    TMainDM& dm)
 {
-    return new UsageCommands(mainWindow, list, structureTree, dm);
+    return new UsageCommands(mainWindow, listMenu, std::move(treeOptions), dm);
 }
 
 } // namespace tarvela

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/StructureTree.h"
+#include "browser/StructureRows.h"
 
 #include <QObject>
 #include <QPointer>
@@ -8,12 +8,11 @@
 #include <optional>
 
 class QAction;
+class QMenu;
 class QWidget;
 
 namespace tarvela {
 
-class MechanismList;
-class StructureTreePage;
 class TCompareForm;
 class TMainDM;
 class TUsageForm;
@@ -26,7 +25,7 @@ class UsageCommands : public QObject
     Q_OBJECT
 
 public:
-    UsageCommands(QWidget* mainWindow, MechanismList& list, StructureTreePage& structureTree, TMainDM& dm);
+    UsageCommands(QWidget* mainWindow, QMenu* listMenu, StructureTreeOptions treeOptions, TMainDM& dm);
 
     QAction* N_UsageMI;
     QAction* UsageMI;   // "Применяемость", Ctrl+U
@@ -48,9 +47,9 @@ private:
     QPointer<TMainDM> m_dm;
 };
 
-// Adds the commands to the main window and its mechanism grid; the windows
-// they open belong to the main window.
-UsageCommands* installUsageCommands(QWidget* mainWindow, MechanismList& list,
-                                    StructureTreePage& structureTree, TMainDM& dm);
+// Adds the commands to the main window and the mechanism grid's popup menu;
+// the windows they open belong to the main window.
+UsageCommands* installUsageCommands(QWidget* mainWindow, QMenu* listMenu, StructureTreeOptions treeOptions,
+                                    TMainDM& dm);
 
 } // namespace tarvela

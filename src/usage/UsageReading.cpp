@@ -1,6 +1,6 @@
 #include "usage/UsageReading.h"
 
-#include "browser/StructureTreePage.h"
+#include "browser/StructureRows.h"
 #include "core/Codec.h"
 #include "data/Connection.h"
 #include "data/Query.h"

@@ -1,7 +1,7 @@
 #include "usage/UsageUnit.h"
 
+#include "browser/StructureRows.h"
 #include "browser/StructureTreeModel.h"
-#include "browser/StructureTreePage.h"
 #include "core/ErrorDisplay.h"
 #include "core/WaitCursor.h"
 #include "data/DataUnit.h"
@@ -34,8 +34,8 @@ QString usageSummaryText(int directUses, int topLevel)
     return u"Прямых применений: %1, механизмов верхнего уровня: %2"_s.arg(directUses).arg(topLevel);
 }
 
-TUsageForm::TUsageForm(TMainDM& dm, StructureTreePage& structureTree, QWidget* parent)
-    : ToolWindow(parent), m_dm(&dm), m_structureTree(structureTree)
+TUsageForm::TUsageForm(TMainDM& dm, StructureTreeOptions treeOptions, QWidget* parent)
+    : ToolWindow(parent), m_dm(&dm), m_treeOptions(std::move(treeOptions))
 {
     setObjectName(u"UsageForm"_s);
     setWindowTitle(u"Применяемость"_s);
@@ -94,9 +94,7 @@ TUsageForm::TUsageForm(TMainDM& dm, StructureTreePage& structureTree, QWidget* p
         if (event != DataEvent::FieldChanged)
             followList();
     });
-    for (QAction* option : {structureTree.Tree_ShowIDMI, structureTree.Tree_ShowClassMI,
-                            structureTree.Tree_ShowNameMI, structureTree.Tree_ShowQuantityMI,
-                            structureTree.Tree_QuantityAbsoluteMI, structureTree.Tree_QuantityRelativeMI})
+    for (QAction* option : std::as_const(m_treeOptions.items))
         connect(option, &QAction::toggled, this, &TUsageForm::followList);
     clearViews(QString());
 }
@@ -132,12 +130,12 @@ void TUsageForm::RefreshUsage()
     }
     clearViews(u"Механизм: "_s + mechanismCaption(*mechanism));
     // Absolute unless the structure tree asks for relative quantities.
-    const bool absolute = !m_structureTree.Tree_QuantityRelativeMI->isChecked();
+    const bool absolute = !m_treeOptions.relative();
     Connection& connection = *m_dm->TarvelaDB;
     StructureTree tree = readWhereUsedTree(connection, mechanism->ID, absolute);
     QList<TData> totals = readWhereUsedTotals(connection, mechanism->ID);
     const int directUses = tree.topLevelCount();
-    UsageModel->setTree(std::move(tree), m_structureTree.captionFields());
+    UsageModel->setTree(std::move(tree), m_treeOptions.captionFields());
     UsageTV->expandAll();
     const int topLevel = int(totals.size());
     TotalsModel->setRecords(std::move(totals));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/StructureTree.h"
+#include "browser/StructureRows.h"
 #include "usage/UsageViews.h"
 
 #include <QPointer>
@@ -16,7 +16,6 @@ namespace tarvela {
 
 class RecordTableModel;
 class StructureTreeModel;
-class StructureTreePage;
 class TMainDM;
 
 // "12 - [Деталь] Винт", the mechanism as the windows name it.
@@ -36,7 +35,7 @@ class TUsageForm : public ToolWindow
     Q_OBJECT
 
 public:
-    TUsageForm(TMainDM& dm, StructureTreePage& structureTree, QWidget* parent = nullptr);
+    TUsageForm(TMainDM& dm, StructureTreeOptions treeOptions, QWidget* parent = nullptr);
     ~TUsageForm() override;
 
     QLabel* MechanismL;
@@ -61,7 +60,7 @@ private:
     void clearViews(const QString& caption);
 
     QPointer<TMainDM> m_dm;
-    StructureTreePage& m_structureTree;
+    StructureTreeOptions m_treeOptions;
     QTimer* m_follow;
     std::optional<TData> m_shown;
     int m_refreshes = 0;
