@@ -33,7 +33,7 @@ struct Options
     QString small, large, wideSmall, wideLarge, usage, memorySmall, memoryLarge, bin, work;
     QString isql = QStringLiteral("/usr/bin/isql-fb");
     int runs = 7;
-    QList<int> figures = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16};
+    QList<int> figures = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 17};
     bool wants(int figure) const { return figures.contains(figure); }
 };
 
@@ -326,5 +326,7 @@ void figureExport(const Options& o);
 void figureEditing(const Options& o);
 // The figure of a production plan's requirement (RequirementFigure.cpp).
 void figureRequirement(const Options& o);
+// The program against Qt's own SQL stack (PeerFigure.cpp).
+void figurePeer(const Options& o);
 
 } // namespace tarvela::bench

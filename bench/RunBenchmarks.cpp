@@ -771,6 +771,72 @@ void figureMemory(const Options& o)
     }
 }
 
+// The memory of the 100,000-node tree against the Qt SQL peer's: the rise of
+// each whole process over its own run without the tree, per node; and the
+// peak of the 10,000-node tree, where fixed costs weigh most, against the
+// peer's peak.
+ProcessRun runPeerProbe(const Options& o, const QString& folder, const QString& database, qint32 device,
+                        qint64 nodes, bool build)
+{
+    const QString probe = QDir(o.bin).filePath(QStringLiteral("tarvela-peer-probe"));
+    const QString probeOut = QDir(folder).filePath(QStringLiteral("peer-probe.out"));
+    QStringList args{QStringLiteral("--database"), database, QStringLiteral("--device"),
+                     QString::number(device)};
+    if (!build)
+        args.append(QStringLiteral("--no-build"));
+    const ProcessRun run =
+        checked(runProcess(probe, args, folder, probeOut, g_environment, g_childLog), probe);
+    const QString out = readText(probeOut);
+    if (!out.startsWith(QStringLiteral("nodes=%1 ").arg(build ? nodes : 0)))
+        throw Error(QStringLiteral("The peer probe printed \"%1\", expected %2 nodes").arg(out).arg(nodes));
+    return run;
+}
+
+void figurePeerMemory(const Options& o)
+{
+    const struct
+    {
+        QString file;
+        bool peak; // judge the peak, else the rise per node
+        int order;
+    } devices[] = {{o.memorySmall, true, 176}, {o.large, false, 177}};
+    for (const auto& d : devices) {
+        const Manifest m = Manifest::read(d.file);
+        const qint32 device = qint32(m.value(QStringLiteral("device")));
+        const qint64 nodes = m.value(QStringLiteral("device_nodes"));
+        progress(QStringLiteral("figure 17: memory of the %1-node tree against the Qt SQL peer")
+                     .arg(formatCount(nodes)));
+        const QString folder = folderFor(o, QStringLiteral("peer-memory-%1").arg(d.order), d.file);
+        std::vector<double> program, programBase, peer, peerBase;
+        for (int i = 0; i < qMax(3, o.runs / 2); ++i) {
+            program.push_back(double(runRebuildProbe(o, folder, device, nodes, true).maxRssKiB) * 1024);
+            programBase.push_back(double(runRebuildProbe(o, folder, device, nodes, false).maxRssKiB) * 1024);
+            peer.push_back(double(runPeerProbe(o, folder, d.file, device, nodes, true).maxRssKiB) * 1024);
+            peerBase.push_back(double(runPeerProbe(o, folder, d.file, device, nodes, false).maxRssKiB) *
+                               1024);
+        }
+        const QString size = formatCount(nodes) + QStringLiteral(" nodes");
+        if (d.peak) {
+            const double ours = median(program);
+            const double theirs = median(peer);
+            addRow(d.order,
+                   {QStringLiteral("17 Peak memory of the tree process"), size,
+                    QString::asprintf("%.1f MiB", ours / 1048576), QStringLiteral("Qt SQL peer's process"),
+                    QString::asprintf("%.1f MiB", theirs / 1048576), ours / theirs, QStringLiteral("<= 1")});
+            g_verdicts.push_back(
+                {QStringLiteral("tree-peak-memory-10000-vs-peer"), ours / theirs, 1.0, false, d.order});
+        } else {
+            const double ours = (median(program) - median(programBase)) / double(nodes);
+            const double theirs = (median(peer) - median(peerBase)) / double(nodes);
+            addRow(d.order, {QStringLiteral("17 Memory rise of the tree, per node"), size,
+                             QString::asprintf("%.0f B", ours), QStringLiteral("Qt SQL peer's rise per node"),
+                             QString::asprintf("%.0f B", theirs), ours / theirs, QStringLiteral("<= 1")});
+            g_verdicts.push_back(
+                {QStringLiteral("tree-memory-per-node-vs-peer"), ours / theirs, 1.0, false, d.order});
+        }
+    }
+}
+
 void copyFile(const QString& from, const QString& to)
 {
     QFile::remove(to);
@@ -904,6 +970,8 @@ int main(int argc, char** argv)
             figureProcesses(o);
         if (o.wants(5))
             figureMemory(o);
+        if (o.wants(17))
+            figurePeerMemory(o);
         FbClient::load();
         if (o.wants(1) || o.wants(2))
             figureList(o);
@@ -925,6 +993,8 @@ int main(int argc, char** argv)
             figureWiredFilter(o);
         if (o.wants(16) && !o.usage.isEmpty())
             figureRequirement(o);
+        if (o.wants(17))
+            figurePeer(o);
         std::stable_sort(g_rows.begin(), g_rows.end(),
                          [](const Row& a, const Row& b) { return a.order < b.order; });
         std::stable_sort(g_verdicts.begin(), g_verdicts.end(),
