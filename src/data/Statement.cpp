@@ -438,40 +438,53 @@ void Statement::execute(Firebird::ITransaction* transaction, const MessageLayout
     });
 }
 
-QList<QVariantList> selectRows(Connection& connection, Firebird::ITransaction* transaction,
-                               const QByteArray& sql, const QVariantList& parameters)
+void Statement::forEachRow(Firebird::ITransaction* transaction, const MessageLayout* input,
+                           const char* inputBuffer,
+                           const std::function<void(const MessageLayout& layout, const char* row)>& handle)
 {
-    Statement statement(connection, transaction, sql);
-    std::vector<char> input;
-    const MessageLayout inputLayout = statement.bindParameters(parameters, input);
-    const MessageLayout& out = statement.output();
-    QList<QVariantList> rows;
     fbCall([&] {
         FbStatus status;
-        Firebird::IResultSet* cursor =
-            statement.openCursor(transaction, parameters.isEmpty() ? nullptr : &inputLayout, input.data());
-        std::vector<char> row(out.length());
+        Firebird::IResultSet* cursor = openCursor(transaction, input, inputBuffer);
+        std::vector<char> row(m_output.length());
         try {
-            while (cursor->fetchNext(status.get(), row.data()) == Firebird::IStatus::RESULT_OK) {
-                QVariantList values;
-                for (int i = 0; i < out.count(); ++i) {
-                    const ColumnInfo& c = out.column(i);
-                    if (out.isNull(row.data(), i))
-                        values.append(QVariant());
-                    else if (MessageLayout::isInteger(c))
-                        values.append(QVariant(out.readInteger(row.data(), i)));
-                    else if (MessageLayout::isFloat(c))
-                        values.append(QVariant(out.readDouble(row.data(), i)));
-                    else
-                        values.append(QVariant(cp1251::decode(out.readBytes(row.data(), i))));
-                }
-                rows.append(values);
-            }
+            while (cursor->fetchNext(status.get(), row.data()) == Firebird::IStatus::RESULT_OK)
+                handle(m_output, row.data());
             cursor->close(status.get());
         } catch (...) {
             cursor->release();
             throw;
         }
+    });
+}
+
+void forEachRow(Connection& connection, Firebird::ITransaction* transaction, const QByteArray& sql,
+                const QVariantList& parameters,
+                const std::function<void(const MessageLayout& layout, const char* row)>& handle)
+{
+    Statement statement(connection, transaction, sql);
+    std::vector<char> input;
+    const MessageLayout inputLayout = statement.bindParameters(parameters, input);
+    statement.forEachRow(transaction, parameters.isEmpty() ? nullptr : &inputLayout, input.data(), handle);
+}
+
+QList<QVariantList> selectRows(Connection& connection, Firebird::ITransaction* transaction,
+                               const QByteArray& sql, const QVariantList& parameters)
+{
+    QList<QVariantList> rows;
+    forEachRow(connection, transaction, sql, parameters, [&](const MessageLayout& out, const char* row) {
+        QVariantList values;
+        for (int i = 0; i < out.count(); ++i) {
+            const ColumnInfo& c = out.column(i);
+            if (out.isNull(row, i))
+                values.append(QVariant());
+            else if (MessageLayout::isInteger(c))
+                values.append(QVariant(out.readInteger(row, i)));
+            else if (MessageLayout::isFloat(c))
+                values.append(QVariant(out.readDouble(row, i)));
+            else
+                values.append(QVariant(cp1251::decode(out.readBytes(row, i))));
+        }
+        rows.append(values);
     });
     return rows;
 }

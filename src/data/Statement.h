@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -107,6 +108,10 @@ public:
     Firebird::IResultSet* openCursor(Firebird::ITransaction* transaction, const MessageLayout* input,
                                      const char* inputBuffer);
     void execute(Firebird::ITransaction* transaction, const MessageLayout* input, const char* inputBuffer);
+    // Opens the cursor and hands every row of the result, as a message buffer
+    // of output(), to a function; the statement may run again with new parameters.
+    void forEachRow(Firebird::ITransaction* transaction, const MessageLayout* input, const char* inputBuffer,
+                    const std::function<void(const MessageLayout& layout, const char* row)>& handle);
 
 private:
     Firebird::IStatement* m_statement = nullptr;
@@ -118,6 +123,12 @@ private:
 // Runs a statement with parameters and returns every row of its result:
 // integers as qint64, floating point as double, text decoded (padding kept),
 // null as an invalid QVariant. For catalogue reads, scripts and tests.
+// Runs a statement with parameters and hands every row of its result, as the
+// message buffer of the statement's output layout, to a function: for reads
+// too large to be kept whole.
+void forEachRow(Connection& connection, Firebird::ITransaction* transaction, const QByteArray& sql,
+                const QVariantList& parameters,
+                const std::function<void(const MessageLayout& layout, const char* row)>& handle);
 QList<QVariantList> selectRows(Connection& connection, Firebird::ITransaction* transaction,
                                const QByteArray& sql, const QVariantList& parameters = {});
 void executeStatement(Connection& connection, Firebird::ITransaction* transaction, const QByteArray& sql,
