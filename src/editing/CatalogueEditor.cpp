@@ -1,5 +1,6 @@
 #include "editing/CatalogueEditor.h"
 
+#include "core/Codec.h"
 #include "core/Error.h"
 #include "data/DataUnit.h"
 #include "data/Statement.h"
@@ -123,6 +124,72 @@ void CatalogueEditor::removeConstituent(qint32 mechanism, qint32 constituent)
 {
     change("delete from TCOMPOSITION where MECHANISM_ID = ? and CONSTITUENT_ID = ?",
            {mechanism, constituent});
+}
+
+void CatalogueEditor::applyBatch(const CatalogueBatch& batch,
+                                 const std::function<void(qint64 done, qint64 total)>& progress)
+{
+    requireAllowed();
+    for (const QList<CompositionRow>* rows : {&batch.changed, &batch.added})
+        for (const CompositionRow& row : *rows)
+            requireQuantity(row.quantity);
+    Connection& connection = *m_dm.TarvelaDB;
+    Transaction& transaction = *m_dm.TarvelaTr;
+    const qint64 total = batch.size();
+    qint64 done = 0;
+    const auto advance = [&] {
+        if (progress && ++done % 1000 == 0)
+            progress(done, total);
+    };
+    // One statement of each kind, prepared once and run for every row.
+    const auto runAll = [&](const QByteArray& sql, const QList<CompositionRow>& rows, const auto& values) {
+        if (rows.isEmpty())
+            return;
+        Statement statement(connection, transaction.handle(), sql);
+        std::vector<char> buffer;
+        const QVariantList first = values(rows.first());
+        const MessageLayout layout = statement.bindParameters(first, buffer);
+        for (const CompositionRow& row : rows) {
+            const QVariantList v = values(row);
+            for (int i = 0; i < v.size(); ++i)
+                layout.writeInteger(buffer.data(), i, v[i].toLongLong());
+            try {
+                statement.execute(transaction.handle(), &layout, buffer.data());
+            } catch (const DatabaseError& e) {
+                if (const std::optional<QString> refusal = refusalMessage(e.message()))
+                    throw Error(u"%1 (%2 → %3)"_s.arg(*refusal).arg(row.mechanism).arg(row.constituent));
+                throw;
+            }
+            advance();
+        }
+    };
+    transaction.ensureStarted();
+    transaction.makeDurable([&] {
+        if (!batch.mechanisms.isEmpty()) {
+            Statement insert(connection, transaction.handle(),
+                             "insert into TMECHANISM (ID, CLASS, NAME) values (?, ?, ?)");
+            for (const BatchMechanism& m : batch.mechanisms) {
+                // Refused, not stored with '?', when the name has a letter the catalogue cannot hold.
+                cp1251::encodeChecked(m.name);
+                std::vector<char> buffer;
+                const MessageLayout layout = insert.bindParameters({m.id, m.mechanismClass, m.name}, buffer);
+                insert.execute(transaction.handle(), &layout, buffer.data());
+                advance();
+            }
+        }
+        runAll("delete from TCOMPOSITION where MECHANISM_ID = ? and CONSTITUENT_ID = ?", batch.removed,
+               [](const CompositionRow& r) {
+                   return QVariantList{r.mechanism, r.constituent};
+               });
+        runAll("update TCOMPOSITION set QUANTITY = ? where MECHANISM_ID = ? and CONSTITUENT_ID = ?",
+               batch.changed, [](const CompositionRow& r) {
+                   return QVariantList{r.quantity, r.mechanism, r.constituent};
+               });
+        runAll("insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (?, ?, ?)",
+               batch.added, [](const CompositionRow& r) {
+                   return QVariantList{r.mechanism, r.constituent, r.quantity};
+               });
+    });
 }
 
 qint32 CatalogueEditor::nextFreeId() const

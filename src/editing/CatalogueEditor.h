@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace tarvela {
@@ -17,6 +18,35 @@ struct MechanismUses
 {
     int count = 0;
     QList<MechanismMatch> wholes;
+};
+
+// A new mechanism of a batch: its identifier, class word and name.
+struct BatchMechanism
+{
+    qint32 id = 0;
+    QString mechanismClass;
+    QString name;
+};
+
+// One composition row of a batch: the whole, the constituent and the quantity
+// (for a removed row, the quantity is not used).
+struct CompositionRow
+{
+    qint32 mechanism = 0;
+    qint32 constituent = 0;
+    qint32 quantity = 0;
+};
+
+// Many changes that are stored together or not at all: new mechanisms first,
+// then composition rows removed, quantities changed and rows added.
+struct CatalogueBatch
+{
+    QList<BatchMechanism> mechanisms;
+    QList<CompositionRow> removed;
+    QList<CompositionRow> changed;
+    QList<CompositionRow> added;
+
+    qint64 size() const { return mechanisms.size() + removed.size() + changed.size() + added.size(); }
 };
 
 // The administrator's changes of the catalogue, without a window: composition
@@ -44,6 +74,12 @@ public:
     void addToQuantity(qint32 mechanism, qint32 constituent, qint32 extra);
     void changeQuantity(qint32 mechanism, qint32 constituent, qint32 quantity);
     void removeConstituent(qint32 mechanism, qint32 constituent);
+
+    // Stores a batch in one durable change: all of it, or, when the database
+    // refuses any statement (a rule, another connection's change) or progress
+    // throws, nothing. progress is told of the statements done every so often.
+    void applyBatch(const CatalogueBatch& batch,
+                    const std::function<void(qint64 done, qint64 total)>& progress);
 
     // The identifier to propose for a new mechanism: one above the largest,
     // 1 in an empty catalogue; below the largest when that is the largest
