@@ -83,6 +83,16 @@ void appendCsvField(QByteArray& out, QStringView text)
     out.append('"');
 }
 
+QString readCsvCell(const QString& cell)
+{
+    if (cell.size() < 2 || cell[0] != u'\'')
+        return cell;
+    const QChar next = cell[1];
+    if (next == u'=' || next == u'+' || next == u'-' || next == u'@' || next == u'\t' || next == u'\r')
+        return cell.mid(1);
+    return cell;
+}
+
 void writeCsv(RowReader& rows, const QString& titleLine, QIODevice& out, ExportProgress* progress)
 {
     QByteArray block;

@@ -13,6 +13,11 @@ namespace tarvela {
 // quotes, with its quotes doubled, when it holds a ";", a quote or a line break.
 void appendCsvField(QByteArray& out, QStringView text);
 
+// The text of a CSV cell as it was before a writer guarded it against a
+// spreadsheet taking it for a formula: a leading apostrophe is dropped when
+// one of = + - @, a tab or a carriage return follows it.
+QString readCsvCell(const QString& cell);
+
 // Writes rows as CSV for a spreadsheet in a Russian locale: UTF-8 with a
 // byte-order mark, ";" between fields, lines ended by CR LF; first the title
 // line (one field), then the column titles, then one line per row. Writes in
