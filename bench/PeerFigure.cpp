@@ -188,7 +188,7 @@ void usageFigures(const Options& o, QtSqlPeer& peer)
     const qint64 places = m.value(u"used_places"_s);
     progress(u"figure 17: where-used and compare against the Qt SQL peer"_s);
     TreeSetup s(folderFor(o, u"peer-usage"_s, o.usage));
-    TUsageForm usage(*s.dm, *s.page);
+    TUsageForm usage(*s.dm, s.page->options());
     TCompareForm compare(*s.dm->TarvelaDB);
     usage.show();
     compare.show();
