@@ -1,6 +1,7 @@
 #include "data/DatasetModel.h"
 
 #include "core/Colours.h"
+#include "core/ColumnKind.h"
 #include "core/Error.h"
 #include "core/WaitCursor.h"
 
@@ -179,6 +180,13 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
         }
         if (role == Qt::TextAlignmentRole)
             return QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
+        if (role == ColumnKindRole) {
+            // The field's type says it: the grids' exports write numbers as numbers.
+            const Field* field = fieldOf(section);
+            const bool number =
+                field && (field->type() == FieldType::Integer || field->type() == FieldType::Float);
+            return declareColumnKind(number ? ColumnKind::Number : ColumnKind::Text);
+        }
         return {};
     }
     if (role == Qt::DisplayRole) {

@@ -10,6 +10,8 @@
 namespace tarvela {
 
 // One column of a view as it is exported: its title as the view shows it.
+// Whether it holds numbers is what the view's model declares for it
+// (ColumnKindRole, core/ColumnKind.h), never a guess from its values.
 struct ExportColumn
 {
     QString title;

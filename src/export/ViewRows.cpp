@@ -2,6 +2,7 @@
 
 #include "browser/StructureTreeModel.h"
 #include "core/Codec.h"
+#include "core/ColumnKind.h"
 #include "core/Error.h"
 #include "data/DatasetModel.h"
 
@@ -57,19 +58,22 @@ std::optional<qint64> wholeNumber(const QVariant& value)
     return text.toLongLong();
 }
 
-ExportValue valueOf(const QVariant& value)
+// A model's display value in a column of a kind: numbers in a Number column
+// (number types, and whole numbers written as text), text without the blanks
+// around it in a Text column; a column that declares nothing keeps each
+// value's own type.
+ExportValue valueOf(const QVariant& value, std::optional<ColumnKind> kind)
 {
     if (!value.isValid() || value.isNull())
         return {};
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return value.toDouble();
-    default:
-        break;
-    }
-    if (isNumber(value))
+    if (kind != ColumnKind::Text && isNumber(value)) {
+        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+            return value.toDouble();
         return value.toLongLong();
+    }
+    if (kind == ColumnKind::Number)
+        if (const std::optional<qint64> number = wholeNumber(value))
+            return *number;
     QString text = value.toString().trimmed();
     if (text.isEmpty())
         return {};
@@ -107,12 +111,10 @@ QList<int> selectedRows(const QAbstractItemView& view)
 DatasetRows::DatasetRows(const DatasetModel& model, QList<int> rows, bool all)
     : m_dataset(model.dataset()), m_rows(std::move(rows)), m_all(all)
 {
-    for (const GridColumn& column : model.columns()) {
-        Field* field = m_dataset ? m_dataset->findField(column.fieldName) : nullptr;
-        m_fields.append(field);
-        const bool numeric =
-            field && (field->type() == FieldType::Integer || field->type() == FieldType::Float);
-        m_columns.append({column.title, numeric, false});
+    const QList<GridColumn>& columns = model.columns();
+    for (int c = 0; c < columns.size(); ++c) {
+        m_fields.append(m_dataset ? m_dataset->findField(columns[c].fieldName) : nullptr);
+        m_columns.append({columns[c].title, declaredColumnKind(model, c) == ColumnKind::Number, false});
     }
     if (!m_dataset)
         return;
@@ -277,19 +279,11 @@ ItemModelRows::ItemModelRows(const QAbstractItemView& view, ViewScope scope)
     if (m_tree)
         m_columns.append({u"Уровень"_s, true, false});
     for (int section : std::as_const(m_sections)) {
-        // A column is numeric when its first values that are not empty are all
-        // numbers, or whole numbers written as text (as many models show them).
-        int seen = 0;
-        bool numeric = true;
-        for (int r = 0; r < model.rowCount() && seen < 50 && numeric; ++r) {
-            const QVariant v = model.index(r, section).data();
-            if (!v.isValid() || v.toString().isEmpty())
-                continue;
-            ++seen;
-            numeric = isNumber(v) || wholeNumber(v).has_value();
-        }
+        // Numbers where the model declares numbers: never guessed from the values.
+        const std::optional<ColumnKind> kind = declaredColumnKind(model, section);
+        m_kinds.append(kind);
         const QString title = model.headerData(section, Qt::Horizontal).toString();
-        m_columns.append({title, numeric && seen > 0, m_tree && section == m_sections.first()});
+        m_columns.append({title, kind == ColumnKind::Number, m_tree && section == m_sections.first()});
     }
 
     if (m_tree) {
@@ -366,9 +360,7 @@ bool ItemModelRows::next(ExportRow& row)
         row.values.append(qint64(row.level));
     for (qsizetype c = 0; c < m_sections.size(); ++c) {
         const QVariant data = index.siblingAtColumn(m_sections[c]).data();
-        const std::optional<qint64> number =
-            m_columns[c + (m_tree ? 1 : 0)].numeric ? wholeNumber(data) : std::nullopt;
-        row.values.append(number ? ExportValue(*number) : valueOf(data));
+        row.values.append(valueOf(data, m_kinds[c]));
         // Only a tree's rows have captions.
         if (m_tree)
             if (const QString text = data.toString().trimmed(); !text.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ColumnKind.h"
 #include "export/ExportData.h"
 
 #include <QModelIndex>
@@ -31,6 +32,8 @@ enum class ViewScope
 // through the grid's own column definitions (all rows of the dataset, the
 // ones not fetched yet included), the structure tree through its records, and
 // any other table or tree model through its display texts and header titles.
+// Each model declares which of its columns hold numbers (ColumnKindRole in
+// core/ColumnKind.h): the readers take it from there for every view.
 std::unique_ptr<RowReader> readView(const QAbstractItemView& view, ViewScope scope);
 
 // The rows of a grid over a dataset, read from the dataset's row buffers
@@ -84,8 +87,10 @@ private:
 };
 
 // Any other model: the view's visible columns in their visual order, titled
-// as the header shows them, values as the model displays them (numbers stay
-// numbers); a tree is read in pre-order with a level column.
+// as the header shows them, values as the model displays them; a tree is read
+// in pre-order with a level column. Which columns hold numbers the model
+// declares (ColumnKindRole, core/ColumnKind.h): a new view's model declares
+// its numeric columns there and every export of it follows.
 class ItemModelRows : public RowReader
 {
 public:
@@ -102,6 +107,7 @@ private:
     QPointer<QAbstractItemModel> m_model;
     QList<int> m_sections; // model columns in the order shown
     QList<ExportColumn> m_columns;
+    QList<std::optional<ColumnKind>> m_kinds; // of m_sections, as the model declares them
     bool m_tree = false;
     bool m_all = false;
     QList<QPersistentModelIndex> m_rows; // tables: the rows to read

@@ -1,6 +1,7 @@
 #include "usage/UsageModels.h"
 
 #include "core/Colours.h"
+#include "core/ColumnKind.h"
 
 #include <QFont>
 
@@ -84,6 +85,8 @@ QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, 
         static const QString titles[] = {u"ID"_s, u"Класс"_s, u"Название"_s, u"Кол-во"_s};
         return titles[section];
     }
+    if (role == ColumnKindRole)
+        return declareColumnKind(section == 0 || section == 3 ? ColumnKind::Number : ColumnKind::Text);
     return role == Qt::FontRole ? boldTitle() : QVariant();
 }
 
@@ -194,6 +197,10 @@ QVariant CompareModel::headerData(int section, Qt::Orientation orientation, int 
         static const QString titles[] = {u"ID"_s,        u"Класс"_s,   u"Название"_s, u"В первом"_s,
                                          u"Во втором"_s, u"Разница"_s, u"Изменение"_s};
         return titles[section];
+    }
+    if (role == ColumnKindRole) {
+        const bool number = section == IdColumn || (section >= FirstColumn && section <= DifferenceColumn);
+        return declareColumnKind(number ? ColumnKind::Number : ColumnKind::Text);
     }
     return role == Qt::FontRole ? boldTitle() : QVariant();
 }

@@ -350,10 +350,13 @@ private Q_SLOTS:
 
     void anyTableView()
     {
-        // A model of another window: numbers stay numbers (whole numbers shown as
-        // text too), hidden columns stay out, moved columns come in the order shown.
+        // A model of another window: the columns it declares numeric hold numbers
+        // (whole numbers shown as text too), hidden columns stay out, moved
+        // columns come in the order shown.
         QStandardItemModel model(0, 4);
         model.setHorizontalHeaderLabels({u"ID"_s, u"Служебный"_s, u"Название"_s, u"Кол-во"_s});
+        for (int c : {0, 3})
+            model.setHeaderData(c, Qt::Horizontal, declareColumnKind(ColumnKind::Number), ColumnKindRole);
         for (int i = 0; i < 4; ++i) {
             QList<QStandardItem*> items;
             auto* id = new QStandardItem(QString::number(100 + i));
