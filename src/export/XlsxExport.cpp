@@ -12,6 +12,7 @@
 #include <xlsxwriter.h>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -33,24 +34,33 @@ QString reason(lxw_error error)
     return QString::fromUtf8(lxw_strerror(error));
 }
 
+// What reading a written workbook back found wrong: the part, and whether it
+// is cut short (its checksum wrong or its XML unfinished, as a full disk
+// leaves it) or holds XML that no reader takes (its error's text).
+struct Damage
+{
+    QString part;
+    QString badXml;
+};
+
 // The library does not check its writes into its temporary files: a full disk
 // there gives a workbook with a part cut short and no error. So the workbook
 // is read back once written: every part must unpack whole (its checksum
-// right) and every XML part must be complete. Returns the first damaged part.
-QString damagedPart(const QString& fileName)
+// right) and every XML part must be complete and well-formed.
+std::optional<Damage> damagedPart(const QString& fileName)
 {
     const QByteArray name = QFile::encodeName(fileName);
     unzFile zip = unzOpen64(name.constData());
     if (!zip)
-        return u"(книга)"_s;
-    QString damaged;
+        return Damage{u"(книга)"_s, {}};
+    std::optional<Damage> damaged;
     QByteArray chunk(256 * 1024, Qt::Uninitialized);
-    for (int step = unzGoToFirstFile(zip); step == UNZ_OK && damaged.isEmpty(); step = unzGoToNextFile(zip)) {
+    for (int step = unzGoToFirstFile(zip); step == UNZ_OK && !damaged; step = unzGoToNextFile(zip)) {
         char partName[512] = {};
         if (unzGetCurrentFileInfo64(zip, nullptr, partName, sizeof partName - 1, nullptr, 0, nullptr, 0) !=
                 UNZ_OK ||
             unzOpenCurrentFile(zip) != UNZ_OK) {
-            damaged = QString::fromUtf8(partName);
+            damaged = Damage{QString::fromUtf8(partName), {}};
             break;
         }
         const QString part = QString::fromUtf8(partName);
@@ -69,16 +79,34 @@ QString damagedPart(const QString& fileName)
         }
         readError = n < 0;
         if (unzCloseCurrentFile(zip) != UNZ_OK || readError)
-            damaged = part;
+            damaged = Damage{part, {}};
         else if (xml) {
             while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::Invalid) {
             }
-            if (reader.hasError() || !reader.atEnd())
-                damaged = part;
+            if (reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+                damaged = Damage{part, reader.errorString()};
+            else if (reader.hasError() || !reader.atEnd())
+                damaged = Damage{part, {}};
         }
     }
     unzClose(zip);
     return damaged;
+}
+
+// Text for the workbook's properties. XML cannot hold control characters
+// other than tab and line breaks, and the library writes the properties as
+// they are: such a character becomes the escape "_x0001_" that the cells use.
+QByteArray propertyText(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (QChar c : text) {
+        if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
+            escaped += u"_x"_s + QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0') + u'_';
+        else
+            escaped += c;
+    }
+    return escaped.toUtf8();
 }
 
 } // namespace
@@ -125,9 +153,9 @@ void writeXlsx(RowReader& rows, const ViewTitle& title, const QDateTime& when, E
     if (!worksheet)
         out.fail(u"не удалось начать лист \"%1\""_s.arg(QString::fromUtf8(sheet)));
 
-    const QByteArray titleLine = title.line(when).toUtf8();
-    const QByteArray subject = title.subject.toUtf8();
-    const QByteArray author = applicationTitle().toUtf8();
+    const QByteArray titleLine = propertyText(title.line(when));
+    const QByteArray subject = propertyText(title.subject);
+    const QByteArray author = propertyText(applicationTitle());
     lxw_doc_properties properties{};
     properties.title = const_cast<char*>(titleLine.constData());
     properties.subject = const_cast<char*>(subject.constData());
@@ -197,8 +225,12 @@ void writeXlsx(RowReader& rows, const ViewTitle& title, const QDateTime& when, E
     const lxw_error closed = workbook_close(workbook.release());
     check(closed);
     const QString written = QFile::decodeName(fileName);
-    if (const QString part = damagedPart(written); !part.isEmpty())
-        out.fail(u"книга вышла неполной (часть %1), нет места во временной папке?"_s.arg(part));
+    if (const std::optional<Damage> damage = damagedPart(written)) {
+        if (!damage->badXml.isEmpty())
+            out.fail(u"книга вышла испорченной: часть %1 не читается как XML (%2)"_s.arg(damage->part,
+                                                                                         damage->badXml));
+        out.fail(u"книга вышла неполной (часть %1), нет места во временной папке?"_s.arg(damage->part));
+    }
     out.copyFrom(written);
 }
 

@@ -222,6 +222,20 @@ private Q_SLOTS:
         QVERIFY(widths[2].toDouble() > widths[1].toDouble()); // fitted, not one width for all
     }
 
+    void xlsxControlCharacterInTheTitle()
+    {
+        // A mechanism named with a control character: its workbook is written,
+        // the title keeps the character as the cells' escape does.
+        const QString name = u"упр\x01символ"_s;
+        const ViewTitle controlled{u"Состав механизма 7 «%1»"_s.arg(name), u"Прямой"_s, u"Состав 7"_s};
+        const QString file = path(u"control.xlsx"_s);
+        ListRows reader(tableColumns(), {tableRow({qint64(7), u"Деталь"_s, name})});
+        exportRows(reader, controlled, when, file, ExportFormat::Xlsx, nullptr);
+        const QJsonObject x = readback::xlsxContent(file);
+        QCOMPARE(x[u"title"_s].toString(), QString(controlled.line(when)).replace(u'\x01', u"_x0001_"_s));
+        QCOMPARE(x[u"rows"_s].toArray()[1].toArray(), (QJsonArray{7, u"Деталь"_s, name}));
+    }
+
     void xlsxLarge()
     {
         // A sheet of many megabytes, read back whole before it is put in place.
