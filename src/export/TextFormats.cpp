@@ -24,12 +24,48 @@ void appendUtf8(QByteArray& out, QStringView text)
     out.resize(end - out.data());
 }
 
+bool startsFormula(QChar c)
+{
+    return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
+}
+
 bool needsQuotes(QStringView text)
 {
     for (QChar c : text)
         if (c == u';' || c == u'"' || c == u'\n' || c == u'\r')
             return true;
     return false;
+}
+
+// One CSV field (RFC 4180 with ";" as the separator) as UTF-8: in quotes, with
+// its quotes doubled, when it holds a ";", a quote or a line break, or when asked to.
+void appendField(QByteArray& out, QStringView text, bool quoted)
+{
+    if (!quoted && !needsQuotes(text)) {
+        appendUtf8(out, text);
+        return;
+    }
+    out.append('"');
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'"') {
+            appendUtf8(out, text.sliced(from, i + 1 - from));
+            out.append('"');
+            from = i + 1;
+        }
+    }
+    appendUtf8(out, text.sliced(from));
+    out.append('"');
+}
+
+// A text cell: one that could start a formula with its apostrophe in front,
+// inside quotes.
+void appendTextCell(QByteArray& out, const QString& text)
+{
+    if (csvNeedsFormulaGuard(text))
+        appendField(out, csvFormulaGuarded(text), true);
+    else
+        appendField(out, text, false);
 }
 
 void appendValue(QByteArray& out, const ExportValue& value)
@@ -39,9 +75,9 @@ void appendValue(QByteArray& out, const ExportValue& value)
         const auto result = std::to_chars(digits, digits + sizeof digits, *number);
         out.append(digits, result.ptr - digits);
     } else if (const auto* text = std::get_if<QString>(&value)) {
-        appendCsvField(out, *text);
+        appendTextCell(out, *text);
     } else if (std::holds_alternative<double>(value)) {
-        appendCsvField(out, exportText(value));
+        appendField(out, exportText(value), false);
     }
 }
 
@@ -64,23 +100,22 @@ QString flattened(QString text)
 
 } // namespace
 
-void appendCsvField(QByteArray& out, QStringView text)
+bool csvNeedsFormulaGuard(QStringView text)
 {
-    if (!needsQuotes(text)) {
-        appendUtf8(out, text);
-        return;
-    }
-    out.append('"');
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'"') {
-            appendUtf8(out, text.sliced(from, i + 1 - from));
-            out.append('"');
-            from = i + 1;
-        }
-    }
-    appendUtf8(out, text.sliced(from));
-    out.append('"');
+    qsizetype first = 0;
+    while (first < text.size() && text[first] == u'\'')
+        ++first;
+    return first < text.size() && startsFormula(text[first]);
+}
+
+QString csvFormulaGuarded(const QString& text)
+{
+    return csvNeedsFormulaGuard(text) ? u'\'' + text : text;
+}
+
+QString csvFormulaUnguarded(const QString& cell)
+{
+    return cell.startsWith(u'\'') && csvNeedsFormulaGuard(cell) ? cell.sliced(1) : cell;
 }
 
 QString readCsvCell(const QString& cell)
@@ -98,13 +133,13 @@ void writeCsv(RowReader& rows, const QString& titleLine, QIODevice& out, ExportP
     QByteArray block;
     block.reserve(blockSize + 4096);
     block.append("\xEF\xBB\xBF");
-    appendCsvField(block, titleLine);
+    appendTextCell(block, titleLine);
     block.append("\r\n");
     const QList<ExportColumn>& columns = rows.columns();
     for (qsizetype i = 0; i < columns.size(); ++i) {
         if (i > 0)
             block.append(';');
-        appendCsvField(block, columns[i].title);
+        appendTextCell(block, columns[i].title);
     }
     block.append("\r\n");
 

@@ -236,6 +236,40 @@ private Q_SLOTS:
         QCOMPARE(x[u"rows"_s].toArray()[1].toArray(), (QJsonArray{7, u"Деталь"_s, name}));
     }
 
+    void csvFormulaGuard_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("equals") << u"=1+1"_s << u"'=1+1"_s;
+        QTest::newRow("plus") << u"+5"_s << u"'+5"_s;
+        QTest::newRow("minus") << u"-5"_s << u"'-5"_s;
+        QTest::newRow("at") << u"@SUM(A1)"_s << u"'@SUM(A1)"_s;
+        QTest::newRow("tab") << u"\tx"_s << u"'\tx"_s;
+        QTest::newRow("carriage return") << u"\rx"_s << u"'\rx"_s;
+        QTest::newRow("apostrophe and equals") << u"'=1+1"_s << u"''=1+1"_s;
+        QTest::newRow("apostrophes alone") << u"''"_s << u"''"_s;
+        QTest::newRow("apostrophe and text") << u"'Винт"_s << u"'Винт"_s;
+        QTest::newRow("equals inside") << u"a=1"_s << u"a=1"_s;
+        QTest::newRow("leading zeros") << u"0100"_s << u"0100"_s;
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void csvFormulaGuard()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, cell);
+        QCOMPARE(csvFormulaGuarded(text), cell);
+        QCOMPARE(csvFormulaUnguarded(cell), text);
+    }
+
+    void csvGuardsTextNotNumbers()
+    {
+        const QString file = path(u"guard.csv"_s);
+        writeAs(ExportFormat::Csv,
+                {tableRow({qint64(-5), u"=1+1"_s, u"-5"_s}), tableRow({-1.5, u"@A1"_s, u"'=x"_s})}, file);
+        const QByteArray bytes = fileBytes(file);
+        QVERIFY2(bytes.endsWith("\r\n-5;\"'=1+1\";\"'-5\"\r\n-1,5;\"'@A1\";\"''=x\"\r\n"), bytes.constData());
+    }
+
     void xlsxLarge()
     {
         // A sheet of many megabytes, read back whole before it is put in place.
