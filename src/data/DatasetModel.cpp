@@ -143,14 +143,15 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
     const GridColumn& column = m_columns[index.column()];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole: {
+    case Qt::EditRole:
+    case Qt::AccessibleTextRole: {
         Field* f = fieldOf(index.column());
         if (!f)
             return {};
         try {
             const QString text = f->asStringAt(index.row());
-            // The editor starts without the padding of fixed-length text.
-            return role == Qt::EditRole ? trimmedRight(text) : text;
+            // The editor and a screen reader get fixed-length text without its padding.
+            return role == Qt::DisplayRole ? text : trimmedRight(text);
         } catch (const Error&) {
             return {};
         }
