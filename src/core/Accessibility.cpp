@@ -8,6 +8,11 @@
 #include <QContextMenuEvent>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QTreeView>
+
+#include <QLineEdit>
+#include <optional>
 
 namespace tarvela {
 
@@ -167,6 +172,114 @@ protected:
     }
 };
 
+// A line edit that hides what is typed (a password).
+bool hidesItsText(QObject* object)
+{
+    auto* edit = qobject_cast<QLineEdit*>(object);
+    return edit && edit->echoMode() != QLineEdit::Normal;
+}
+
+bool isInPopup(const QWidget* widget)
+{
+    return widget->window()->windowType() == Qt::Popup;
+}
+
+// Which of Qt's accessibility events a screen reader must not get:
+// - the change of the current item of a list, table or tree that does not have
+//   the keyboard focus, which Qt tells as a move of the focus (a reader then
+//   reads that view instead of the control the user is in);
+// - the text typed into a password field and taken out of it, which Qt tells
+//   as it is (a reader spells the password).
+bool misleads(const QAccessibleEvent& event)
+{
+    QObject* object = event.object();
+    if (!object)
+        return false;
+    switch (event.type()) {
+    case QAccessible::Focus: {
+        auto* view = qobject_cast<QAbstractItemView*>(object);
+        return view && event.child() >= 0 && !view->hasFocus() && !isInPopup(view);
+    }
+    case QAccessible::TextInserted:
+    case QAccessible::TextRemoved:
+    case QAccessible::TextUpdated:
+        return hidesItsText(object);
+    default:
+        return false;
+    }
+}
+
+// Every accessibility event of the program passes here before it goes to the
+// platform's accessibility bridge.
+void passToReader(QAccessibleEvent* event)
+{
+    if (misleads(*event))
+        return;
+    // The bridge is reached by Qt's own path with no handler installed.
+    // QAccessible::updateAccessibility has let the table interfaces follow a
+    // change of their model already; told again, it must change nothing.
+    std::optional<QAccessibleTableModelChangeEvent::ModelChangeType> change;
+    if (event->type() == QAccessible::TableModelChanged) {
+        auto* tableEvent = static_cast<QAccessibleTableModelChangeEvent*>(event);
+        change = tableEvent->modelChangeType();
+        tableEvent->setModelChangeType(QAccessibleTableModelChangeEvent::DataChanged);
+    }
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(passToReader);
+    if (change)
+        static_cast<QAccessibleTableModelChangeEvent*>(event)->setModelChangeType(*change);
+}
+
+// Qt tells that a list, table or tree has the focus, but not which of its
+// items is current: a reader says the view's size and nothing of where the
+// user is. The current item is told as focused after the view.
+void tellCurrentItem(QAbstractItemView* view)
+{
+    const QModelIndex current = view->currentIndex();
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(view);
+    if (!current.isValid() || !face || !face->tableInterface())
+        return;
+    int row = current.row();
+    if (auto* tree = qobject_cast<QTreeView*>(view)) {
+        // A tree's rows are its shown nodes, from the top.
+        row = 0;
+        for (QModelIndex above = tree->indexAbove(current); above.isValid(); above = tree->indexAbove(above))
+            ++row;
+    }
+    QAccessibleInterface* cell = face->tableInterface()->cellAt(row, current.column());
+    const int child = cell ? face->indexOfChild(cell) : -1;
+    if (child < 0)
+        return;
+    QAccessibleEvent event(view, QAccessible::Focus);
+    event.setChild(child);
+    QAccessible::updateAccessibility(&event);
+}
+
+class ReaderFocus : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn && QAccessible::isActive())
+            if (auto* view = qobject_cast<QAbstractItemView*>(watched); view && !isInPopup(view)) {
+                // After the view's own focus event, which Qt raises on its own focus-in.
+                QPointer<QAbstractItemView> guarded(view);
+                QMetaObject::invokeMethod(
+                    this,
+                    [guarded] {
+                        if (guarded && guarded->hasFocus())
+                            tellCurrentItem(guarded);
+                    },
+                    Qt::QueuedConnection);
+            }
+        return false;
+    }
+};
+
 } // namespace
 
 void installAccessibility()
@@ -177,6 +290,8 @@ void installAccessibility()
     installed = true;
     QAccessible::installFactory(programRoles);
     qApp->installEventFilter(new ContextMenuKeys(qApp));
+    qApp->installEventFilter(new ReaderFocus(qApp));
+    QAccessible::installUpdateHandler(passToReader);
 }
 
 } // namespace tarvela

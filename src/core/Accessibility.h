@@ -9,6 +9,10 @@ namespace tarvela {
 //   Window), as Qt's own main windows and dialogs do, not as an anonymous panel;
 // - a drop-down list is named by its accessible name and its chosen item, which is its value;
 // - a plain frame is a panel, or a separator when it is a line (not a window's frame);
+// - a list, table or tree without the keyboard focus tells no move of the
+//   focus when its current item changes, and one that gets the focus tells
+//   its current item as focused, so that a screen reader reads where the user is;
+// - a password field tells no text that is typed into it or taken out;
 // - Shift+F10 and the Menu key open the context menu of the focused control,
 //   in a grid or a tree over its current row, which stays where it is. The
 //   platform's own context menu event for the Menu key is dropped, so the
