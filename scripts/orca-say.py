@@ -1,0 +1,209 @@
+#!/usr/bin/python3
+"""Drives the program by keys while Orca listens, and checks what Orca says.
+
+Run by scripts/test-orca inside a private X display and D-Bus session with the
+accessibility bus: starts Orca with its debug file on a terminal of its own
+(Orca writes a terminal line by line, a file only when its buffer is full), so
+that each "SPEECH OUTPUT" line is read as soon as Orca speaks it; then starts
+the program and walks through it. Each step sends keys with xdotool and takes
+what Orca said until it falls silent; a check names what must and must not be
+heard. The whole debug file stays in the work folder; what each step said is
+printed.
+
+With ORCA_SAY_EXPLORE naming a FIFO, steps are read from it instead, one a
+line (the keys as xdotool names them, "type:TEXT" types a text), and what Orca
+says is printed: for finding out what a change makes Orca say.
+"""
+import os
+import pty
+import re
+import signal
+import subprocess
+import sys
+import threading
+import time
+import tty
+
+SPEECH = re.compile(r" - SPEECH OUTPUT: '(.*)'\s*(\{.*\})?\s*$")
+MAIN_WINDOW = r'Zorv - "Tarvela-C".*'
+failures = []
+
+
+class Orca:
+    """Orca, with its debug file read as it is written."""
+
+    def __init__(self, work):
+        self.lines = []
+        self.changed = threading.Condition()
+        master, self.slave = pty.openpty()
+        tty.setraw(self.slave)
+        self.log = open(os.path.join(work, 'orca.debug'), 'w', encoding='utf-8')
+        threading.Thread(target=self._read, args=(master,), daemon=True).start()
+        self.process = subprocess.Popen(
+            ['orca', '--user-prefs', os.path.join(work, 'orca-settings'), '--debug-file', os.ttyname(self.slave)],
+            stdin=subprocess.DEVNULL, stdout=open(os.path.join(work, 'orca.log'), 'w'), stderr=subprocess.STDOUT)
+
+    def _read(self, master):
+        pending = b''
+        while True:
+            try:
+                chunk = os.read(master, 65536)
+            except OSError:
+                return
+            if not chunk:
+                return
+            pending += chunk
+            *complete, pending = pending.split(b'\n')
+            text = [line.decode('utf-8', 'replace') for line in complete]
+            self.log.write(''.join(line + '\n' for line in text))
+            self.log.flush()
+            with self.changed:
+                self.lines.extend(text)
+                self.changed.notify_all()
+
+    def mark(self):
+        with self.changed:
+            return len(self.lines)
+
+    def speech(self, since=0):
+        with self.changed:
+            lines = self.lines[since:]
+        return [m.group(1) for m in map(SPEECH.search, lines) if m]
+
+    def settle(self, quiet=1.0, limit=10.0):
+        """Waits until Orca has written nothing for quiet seconds (at most limit seconds)."""
+        end = time.time() + limit
+        with self.changed:
+            while time.time() < end:
+                count = len(self.lines)
+                self.changed.wait(quiet)
+                if len(self.lines) == count:
+                    return
+
+    def wait_for(self, pattern, since=0, limit=20.0):
+        end = time.time() + limit
+        while time.time() < end:
+            if any(re.search(pattern, s) for s in self.speech(since)):
+                return True
+            with self.changed:
+                self.changed.wait(0.2)
+        return False
+
+
+def xdotool(*args):
+    return subprocess.run(['xdotool', *args], capture_output=True, text=True).stdout.strip()
+
+
+def focused_window():
+    return xdotool('getwindowfocus', 'getwindowname')
+
+
+def give_focus(title):
+    """Gives the keyboard to the shown window whose title matches, unless it has it already."""
+    if re.fullmatch(title, focused_window()):
+        return
+    end = time.time() + 15
+    while time.time() < end:
+        found = xdotool('search', '--onlyvisible', '--name', title).split()
+        if found:
+            xdotool('windowfocus', '--sync', found[-1])
+            return
+        time.sleep(0.2)
+    raise SystemExit(f'orca-say: no window "{title}"')
+
+
+def press(*strokes):
+    for stroke in strokes:
+        if stroke.startswith('type:'):
+            xdotool('type', '--delay', '60', stroke[5:])
+        else:
+            xdotool('key', stroke)
+        time.sleep(0.3)
+
+
+def step(orca, title, what, strokes, must=(), must_not=()):
+    """Presses the keys in the window, prints what Orca said and checks it."""
+    if title:
+        give_focus(title)
+        orca.settle(quiet=0.6)
+    since = orca.mark()
+    press(*strokes)
+    orca.settle()
+    said = orca.speech(since)
+    print(f'--- {what}: {" ".join(strokes)}')
+    for s in said:
+        print(f'    {s}')
+    spoken = '\n'.join(said)
+    for pattern in must:
+        if not re.search(pattern, spoken):
+            failures.append(f'{what}: Orca did not say /{pattern}/')
+    for pattern in must_not:
+        found = re.search(pattern, spoken)
+        if found:
+            failures.append(f'{what}: Orca said "{found.group(0)}"')
+    return said
+
+
+def explore(orca, fifo):
+    with open(fifo, encoding='utf-8') as commands:
+        for line in commands:
+            if line.strip():
+                step(orca, None, 'explore', line.split())
+                sys.stdout.flush()
+
+
+def login(orca):
+    # The tip of the day opens at the first start.
+    if orca.wait_for('Совет дня', limit=20):
+        step(orca, '^Совет дня$', 'the tip of the day', ['Escape'])
+    step(orca, MAIN_WINDOW, 'login', ['F3'])
+    step(orca, '^Вход в систему$', 'the password', ['type:admin'],
+         must_not=[r'(?m)^[adimn]$'])
+    step(orca, '^Вход в систему$', 'logging in', ['Return'], must=['Добро пожаловать'])
+    step(orca, '^Zorv - "Tarvela"$', 'the welcome', ['Return'])
+
+
+def walk(orca):
+    login(orca)
+    # The keyboard starts on the toolbar's "Инфо"; Tab goes to the mechanism list.
+    step(orca, MAIN_WINDOW, 'Tab into the mechanism list', ['Tab'],
+         must=[r'таблица с \d+ строками[^\n]*\n101\.\nПрибор\.\nОсциллограф'], must_not=[r'\S {3,}'])
+    step(orca, MAIN_WINDOW, 'Down in the mechanism list', ['Down'],
+         must=[r'^102\.\nПрибор\.\nГенератор сигналов'], must_not=['Состав механизма', r'(?m)^2\d\d\.$'])
+    step(orca, MAIN_WINDOW, 'Ctrl+Home in the mechanism list', ['ctrl+Home'],
+         must=[r'(?m)^101\.\nПрибор\.\nОсциллограф'], must_not=['Состав механизма'])
+    step(orca, MAIN_WINDOW, 'Tab to the class list', ['Tab'], must=['Отображать'])
+    step(orca, MAIN_WINDOW, 'Tab to the pages', ['Tab'], must=['Состав в виде таблицы'])
+    step(orca, MAIN_WINDOW, 'Tab into the composition table', ['Tab'],
+         must=[r'Состав механизма[^\n]*\nтаблица с \d+ строками[^\n]*\n201\.\nМодуль\.\nМодуль входной'], must_not=[r'\S {3,}'])
+
+
+def main():
+    work, program = sys.argv[1], sys.argv[2]
+    orca = Orca(work)
+    if not orca.wait_for('.', limit=30):
+        sys.exit('orca-say: Orca says nothing')
+    env = dict(os.environ, QT_QPA_PLATFORM='xcb')
+    app = subprocess.Popen([program], cwd=os.path.join(work, 'run'), env=env, stdin=subprocess.DEVNULL,
+                           stdout=open(os.path.join(work, 'program.log'), 'w'), stderr=subprocess.STDOUT)
+    try:
+        if os.environ.get('ORCA_SAY_EXPLORE'):
+            explore(orca, os.environ['ORCA_SAY_EXPLORE'])
+        else:
+            walk(orca)
+    except SystemExit as missing:
+        failures.append(str(missing))
+    app.send_signal(signal.SIGTERM)
+    try:
+        if app.wait(20) != 0:
+            failures.append(f'the program ended with {app.returncode}')
+    except subprocess.TimeoutExpired:
+        failures.append('the program did not end on SIGTERM')
+    orca.process.terminate()
+    for failure in failures:
+        print('orca-say: ' + failure, file=sys.stderr)
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == '__main__':
+    main()
