@@ -14,6 +14,7 @@
 #include "data/DataUnit.h"
 #include "editing/CatalogueEditing.h"
 #include "export/ExportInstall.h"
+#include "import/ImportCommands.h"
 #include "login/LoginUnit.h"
 #include "requirement/RequirementCommands.h"
 #include "settings/SettingsFile.h"
@@ -279,6 +280,7 @@ void TMainForm::setUnits(const Units& units)
         installExportCommands(*mechanismList, *structureTable, *structureTree, m_units.statForm, usage,
                               *m_units.mainDM, this);
         installRequirementCommands(this, *mechanismList, *m_units.mainDM);
+        installImportCommands(this, *mechanismList, *m_units.mainDM);
         // Tab goes as the eye reads: the toolbar, the list with its classes, then the composition.
         const QList<QWidget*> order = {LoginB,
                                        StatB,

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -703,8 +704,6 @@ private:
                             title(part), title(whole)));
             }
         }
-        std::stable_sort(m_plan.problems.begin(), m_plan.problems.end(),
-                         [](const ImportProblem& a, const ImportProblem& b) { return a.row < b.row; });
     }
 
     // ------------------------------------------------------------ the change
@@ -741,8 +740,13 @@ private:
 
     ImportPlan finish()
     {
+        // By row, then by column as the letters go (B before AA).
         std::stable_sort(m_plan.problems.begin(), m_plan.problems.end(),
-                         [](const ImportProblem& a, const ImportProblem& b) { return a.row < b.row; });
+                         [](const ImportProblem& a, const ImportProblem& b) {
+                             const auto letters = [](const QString& c) { return c.section(u' ', 0, 0); };
+                             return std::tuple(a.row, letters(a.column).size(), letters(a.column)) <
+                                    std::tuple(b.row, letters(b.column).size(), letters(b.column));
+                         });
         if (!m_plan.problems.isEmpty()) {
             m_plan.created.clear();
             m_plan.changes.clear();

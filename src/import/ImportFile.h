@@ -18,6 +18,9 @@ struct SourceRow
 struct SourceTable
 {
     QList<SourceRow> rows;
+    // The title a workbook keeps in its properties (this program's export
+    // writes its title line there); empty for a CSV file.
+    QString title;
     // The columns of the widest row.
     int columnCount() const;
 };

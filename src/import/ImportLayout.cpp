@@ -126,11 +126,11 @@ ImportMapping recogniseMapping(const SourceTable& table)
 std::optional<qint32> titleMechanism(const SourceTable& table, const ImportMapping& mapping)
 {
     static const QRegularExpression title(u"^Состав механизма (\\d+) «"_s);
-    for (int r = 0; r < mapping.headerRow && r < table.rows.size(); ++r) {
-        const QStringList& cells = table.rows[r].cells;
-        if (cells.isEmpty())
-            continue;
-        const QRegularExpressionMatch match = title.match(cells.first().trimmed());
+    QStringList lines{table.title};
+    for (int r = 0; r < mapping.headerRow && r < table.rows.size(); ++r)
+        lines.append(table.rows[r].cells.value(0));
+    for (const QString& line : std::as_const(lines)) {
+        const QRegularExpressionMatch match = title.match(line.trimmed());
         bool ok = false;
         const qint32 id = match.hasMatch() ? match.captured(1).toInt(&ok) : 0;
         if (ok)

@@ -57,8 +57,8 @@ struct ImportMapping
 // Without such a row: no header, pairs, the roles left to be chosen.
 ImportMapping recogniseMapping(const SourceTable& table);
 
-// The mechanism that a line above the header names as this program's export
-// writes it ("Состав механизма 101 «…» …"), if any.
+// The mechanism that a line above the header or a workbook's title names as
+// this program's export writes it ("Состав механизма 101 «…» …"), if any.
 std::optional<qint32> titleMechanism(const SourceTable& table, const ImportMapping& mapping);
 
 // The column's name in messages: its letter, with its header title when there is one.

@@ -295,6 +295,12 @@ SourceTable readXlsxSheet(const QString& fileName, int sheetIndex)
         }
     }
     checkXml(xml, package, sheet.part);
+    if (const std::optional<QByteArray> core = package.part(u"docProps/core.xml"_s)) {
+        QXmlStreamReader properties(*core);
+        while (!properties.atEnd())
+            if (properties.readNext() == QXmlStreamReader::StartElement && properties.name() == u"title")
+                table.title = properties.readElementText();
+    }
     return table;
 }
 

@@ -234,7 +234,7 @@ private Q_SLOTS:
         QCOMPARE(cellsOf(table),
                  (QStringList{u"1:ID механизма|Название составляющей|Кол-во"_s, u"2:7|Винт|2"_s,
                               u"3:7|Гайка|1"_s, u"5:7|Сталь\r\nлист|3"_s, u"6:|||2.5"_s}));
-        const ImportPlan plan = planOf(dm(), SourceTable{table.rows.mid(0, 3)}, {});
+        const ImportPlan plan = planOf(dm(), SourceTable{table.rows.mid(0, 3), {}}, {});
         QVERIFY(plan.problems.isEmpty());
         QCOMPARE(plan.addedCount(), 1);
         QCOMPARE(plan.changedCount(), 1);
@@ -256,6 +256,9 @@ private Q_SLOTS:
         QCOMPARE(cellsOf(readXlsxSheet(name, 0)),
                  (QStringList{u"1:ID|Класс|Название|Кол-во"_s, u"2:5|Деталь|Гайка|2"_s,
                               u"3:8|Деталь|=Шайба «1»|12"_s}));
+        // The workbook's title names the mechanism of the direct table.
+        const SourceTable table = readXlsxSheet(name, 0);
+        QCOMPARE(titleMechanism(table, recogniseMapping(table)), std::optional<qint32>(7));
     }
 
     void damagedFilesAreErrors()
