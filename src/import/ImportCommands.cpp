@@ -75,7 +75,8 @@ bool ImportCommands::importFile(const QString& fileName)
     ImportPlan plan;
     try {
         ProgressWindow progress(window(), u"Проверка файла"_s);
-        plan = checkImport(*dm.TarvelaDB, *dm.TarvelaTr, form.table(), form.mapping(), form.options(), &progress);
+        plan = checkImport(*dm.TarvelaDB, *dm.TarvelaTr, form.table(), form.mapping(), form.options(),
+                           &progress);
     } catch (const ExportCancelled&) {
         return false;
     }

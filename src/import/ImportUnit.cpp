@@ -84,11 +84,14 @@ TImportForm::TImportForm(ImportSource source, std::optional<qint32> currentMecha
         EncodingCB->setCurrentIndex(m_source.csv.encoding == CsvEncoding::Windows1251 ? 1 : 0);
         SeparatorCB = comboWith(this, {u"Точка с запятой ( ; )"_s, u"Запятая ( , )"_s, u"Табуляция"_s},
                                 u"Разделитель"_s);
-        SeparatorCB->setCurrentIndex(m_source.csv.separator == u',' ? 1 : m_source.csv.separator == u'\t' ? 2 : 0);
+        SeparatorCB->setCurrentIndex(m_source.csv.separator == u','    ? 1
+                                     : m_source.csv.separator == u'\t' ? 2
+                                                                       : 0);
         form->addRow(labelFor(u"&Кодировка:"_s, EncodingCB), EncodingCB);
         form->addRow(labelFor(u"&Разделитель:"_s, SeparatorCB), SeparatorCB);
         const auto reread = [this] {
-            m_source.csv.encoding = EncodingCB->currentIndex() == 1 ? CsvEncoding::Windows1251 : CsvEncoding::Utf8;
+            m_source.csv.encoding =
+                EncodingCB->currentIndex() == 1 ? CsvEncoding::Windows1251 : CsvEncoding::Utf8;
             static const QChar separators[] = {u';', u',', u'\t'};
             m_source.csv.separator = separators[SeparatorCB->currentIndex()];
             runGuarded([this] { this->reread(); });
@@ -96,8 +99,9 @@ TImportForm::TImportForm(ImportSource source, std::optional<qint32> currentMecha
         connect(EncodingCB, &QComboBox::activated, this, reread);
         connect(SeparatorCB, &QComboBox::activated, this, reread);
     }
-    LayoutCB = comboWith(this, {u"Пары: механизм, составляющая, количество"_s,
-                                u"Дерево: уровень или отступ, под одним механизмом"_s},
+    LayoutCB = comboWith(this,
+                         {u"Пары: механизм, составляющая, количество"_s,
+                          u"Дерево: уровень или отступ, под одним механизмом"_s},
                          u"Расположение"_s);
     form->addRow(labelFor(u"Р&асположение:"_s, LayoutCB), LayoutCB);
     HeaderSE = new QSpinBox(this);
@@ -144,8 +148,9 @@ void TImportForm::reread()
     m_mapping = recogniseMapping(m_table);
     const std::optional<qint32> mechanism = titleMechanism(m_table, m_mapping);
     if (mechanism || MechanismE->text().isEmpty())
-        MechanismE->setText(mechanism ? QString::number(*mechanism)
-                                      : m_current ? QString::number(*m_current) : QString());
+        MechanismE->setText(mechanism   ? QString::number(*mechanism)
+                            : m_current ? QString::number(*m_current)
+                                        : QString());
     LayoutCB->setCurrentIndex(m_mapping.layout == ImportLayout::Indented ? 1 : 0);
     {
         const QSignalBlocker blocker(HeaderSE);
@@ -237,10 +242,11 @@ TImportErrorsForm::TImportErrorsForm(const QString& fileName, const QList<Import
     setObjectName(u"ImportErrorsForm"_s);
     setWindowTitle(u"Ошибки импорта"_s);
     auto* layout = new QVBoxLayout(this);
-    SummaryL = new QLabel(u"В файле «%1» найдено ошибок: %2. Ничего не сохранено; исправьте файл и повторите импорт."_s
-                              .arg(QFileInfo(fileName).fileName())
-                              .arg(problems.size()),
-                          this);
+    SummaryL = new QLabel(
+        u"В файле «%1» найдено ошибок: %2. Ничего не сохранено; исправьте файл и повторите импорт."_s
+            .arg(QFileInfo(fileName).fileName())
+            .arg(problems.size()),
+        this);
     SummaryL->setWordWrap(true);
     layout->addWidget(SummaryL);
 
@@ -269,8 +275,10 @@ TImportErrorsForm::TImportErrorsForm(const QString& fileName, const QList<Import
     layout->addWidget(ErrorsSG, 1);
     const QString file = QFileInfo(fileName).fileName();
     attachExportCommands(
-        ErrorsSG, [file, count = problems.size()] {
-            return ViewTitle{u"Ошибки импорта файла «%1»"_s.arg(file), u"ошибок: %1"_s.arg(count), u"Ошибки"_s};
+        ErrorsSG,
+        [file, count = problems.size()] {
+            return ViewTitle{u"Ошибки импорта файла «%1»"_s.arg(file), u"ошибок: %1"_s.arg(count),
+                             u"Ошибки"_s};
         },
         this);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
@@ -285,12 +293,13 @@ TImportErrorsForm::TImportErrorsForm(const QString& fileName, const QList<Import
 
 QString importSummary(const ImportPlan& plan)
 {
-    return u"Механизмов, чей состав меняется: %1 (новых механизмов в каталоге: %2); строк состава добавится: %3, "
+    return u"Механизмов, чей состав меняется: %1 (новых механизмов в каталоге: %2); строк состава добавится: "
+           u"%3, "
            u"изменится: %4, удалится: %5"_s.arg(plan.changes.size())
-        .arg(plan.created.size())
-        .arg(plan.addedCount())
-        .arg(plan.changedCount())
-        .arg(plan.removedCount());
+               .arg(plan.created.size())
+               .arg(plan.addedCount())
+               .arg(plan.changedCount())
+               .arg(plan.removedCount());
 }
 
 TImportPreviewForm::TImportPreviewForm(const ImportPlan& plan, QWidget* parent) : QDialog(parent)

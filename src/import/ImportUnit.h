@@ -81,7 +81,8 @@ class TImportErrorsForm : public QDialog
     Q_OBJECT
 
 public:
-    TImportErrorsForm(const QString& fileName, const QList<ImportProblem>& problems, QWidget* parent = nullptr);
+    TImportErrorsForm(const QString& fileName, const QList<ImportProblem>& problems,
+                      QWidget* parent = nullptr);
 
     QLabel* SummaryL;
     QTableView* ErrorsSG;

@@ -2,12 +2,12 @@
 // dialogs, the error list and its export, the store; and the round trip of
 // files this program exported.
 
+#include "app/MainUnit.h"
 #include "browser/DBGrid.h"
 #include "browser/MechanismList.h"
 #include "browser/StructureTable.h"
 #include "browser/StructureTreeModel.h"
 #include "browser/StructureTreePage.h"
-#include "app/MainUnit.h"
 #include "core/Codec.h"
 #include "core/ErrorDisplay.h"
 #include "data/DataUnit.h"
@@ -128,8 +128,12 @@ private Q_SLOTS:
         app.login(0, u"admin"_s);
         const QString file = path(u"bad.csv"_s);
         writeFile(file, u"ID механизма;Название составляющей;Кол-во\n7;Винт;2\n7;Шайба;1\n7;Болт;x\n"_s);
-        const QString before = db.select("select list(MECHANISM_ID || ':' || CONSTITUENT_ID || ':' || QUANTITY) "
-                                         "from TCOMPOSITION").first().first().toString();
+        const QString before =
+            db.select("select list(MECHANISM_ID || ':' || CONSTITUENT_ID || ':' || QUANTITY) "
+                      "from TCOMPOSITION")
+                .first()
+                .first()
+                .toString();
         const QString exported = path(u"errors.csv"_s);
         QStringList rows;
         app.watcher()
@@ -151,22 +155,26 @@ private Q_SLOTS:
             });
         QVERIFY(!commands(app).importFile(file));
         QCOMPARE(app.watcher().unexpected(), 0);
-        QCOMPARE(rows, (QStringList{
-                           u"3|B («Название составляющей»)|Название «Шайба» неоднозначно: его носят 2 механизма "
-                           u"каталога (ID 8, 9); укажите ID"_s,
-                           u"4|B («Название составляющей»)|Механизма «Болт» нет в каталоге, а класс для нового не указан"_s,
-                           u"4|C («Кол-во»)|Количество «x» не целое число от 1 до 2147483647"_s}));
+        QCOMPARE(
+            rows,
+            (QStringList{
+                u"3|B («Название составляющей»)|Название «Шайба» неоднозначно: его носят 2 механизма "
+                u"каталога (ID 8, 9); укажите ID"_s,
+                u"4|B («Название составляющей»)|Механизма «Болт» нет в каталоге, а класс для нового не указан"_s,
+                u"4|C («Кол-во»)|Количество «x» не целое число от 1 до 2147483647"_s}));
         QFile csv(exported);
         QVERIFY(csv.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(csv.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 5);
         QCOMPARE(lines[1], u"Строка;Столбец;Ошибка"_s);
         QVERIFY2(lines[2].startsWith(u"3;B («Название составляющей»);"_s), qPrintable(lines[2]));
-        QCOMPARE(db.select("select list(MECHANISM_ID || ':' || CONSTITUENT_ID || ':' || QUANTITY) from TCOMPOSITION")
-                     .first()
-                     .first()
-                     .toString(),
-                 before);
+        QCOMPARE(
+            db.select(
+                  "select list(MECHANISM_ID || ':' || CONSTITUENT_ID || ':' || QUANTITY) from TCOMPOSITION")
+                .first()
+                .first()
+                .toString(),
+            before);
     }
 
     // An indented CSV of a new device with new parts, as a team writes it by hand.
@@ -196,8 +204,8 @@ private Q_SLOTS:
         QCOMPARE(previewed, 2);
         QVERIFY2(app.watcher().seen().last().text.startsWith(u"Импорт сохранён."_s),
                  qPrintable(app.watcher().seen().last().text));
-        const QList<QVariantList> device = db.select(
-            cp1251::encode(u"select ID from TMECHANISM where NAME = 'Стенд испытательный СИ-1'"_s));
+        const QList<QVariantList> device =
+            db.select(cp1251::encode(u"select ID from TMECHANISM where NAME = 'Стенд испытательный СИ-1'"_s));
         QCOMPARE(device.size(), 1);
         const qint32 id = qint32(device.first().first().toLongLong());
         QCOMPARE(compositionBelow(db, {id}).size(), 3);
@@ -210,7 +218,8 @@ private Q_SLOTS:
     {
         TestDatabase demo(TestDatabase::catalogue() << u"db/demo.sql"_s);
         QList<qint32> devices;
-        for (const QVariantList& r : demo.select(cp1251::encode(u"select ID from TMECHANISM where CLASS = 'Прибор' order by ID"_s)))
+        for (const QVariantList& r :
+             demo.select(cp1251::encode(u"select ID from TMECHANISM where CLASS = 'Прибор' order by ID"_s)))
             devices.append(qint32(r.first().toLongLong()));
         QVERIFY(devices.size() >= 3);
         QStringList treeFiles;
@@ -241,12 +250,15 @@ private Q_SLOTS:
                 for (const QVariantList& r :
                      demo.select("select CONSTITUENT_ID from TCOMPOSITION c where MECHANISM_ID = " +
                                  QByteArray::number(wholes[i]) +
-                                 " and exists (select 1 from TCOMPOSITION d where d.MECHANISM_ID = c.CONSTITUENT_ID)"))
+                                 " and exists (select 1 from TCOMPOSITION d where d.MECHANISM_ID = "
+                                 "c.CONSTITUENT_ID)"))
                     if (!wholes.contains(qint32(r.first().toLongLong())))
                         wholes.append(qint32(r.first().toLongLong()));
                 QVERIFY(app.selectMechanism(wholes[i]));
                 const QString name = path(u"direct-%1.xlsx"_s.arg(wholes[i]));
-                runGuarded([&] { commandsOf(app.form().structureTable->StructureDBG).exportTo(name, ExportFormat::Xlsx); });
+                runGuarded([&] {
+                    commandsOf(app.form().structureTable->StructureDBG).exportTo(name, ExportFormat::Xlsx);
+                });
                 directFiles.append({wholes[i], name});
             }
             QCOMPARE(app.watcher().unexpected(), 0);
@@ -263,8 +275,8 @@ private Q_SLOTS:
                 for (const QString& file : files) {
                     ImportSource source{file, file.endsWith(u".xlsx"_s), {}, 0, {}};
                     const SourceTable table = readImportSource(source);
-                    const ImportPlan plan = checkImport(*dm.TarvelaDB, *dm.TarvelaTr, table, recogniseMapping(table),
-                                                        {}, nullptr);
+                    const ImportPlan plan = checkImport(*dm.TarvelaDB, *dm.TarvelaTr, table,
+                                                        recogniseMapping(table), {}, nullptr);
                     const QString first = plan.problems.isEmpty() ? QString() : plan.problems.first().text;
                     QVERIFY2(plan.problems.isEmpty(), qPrintable(file + u": "_s + first));
                     CatalogueEditor(dm).applyBatch(plan.batch(), nullptr);
@@ -282,7 +294,8 @@ private Q_SLOTS:
             importAll(empty, files);
             QCOMPARE(compositionBelow(empty, devices), compositionBelow(demo, devices));
         }
-        // The direct tables into the catalogue's mechanisms without compositions (their title names their whole).
+        // The direct tables into the catalogue's mechanisms without compositions (their title names their
+        // whole).
         TestDatabase bare(TestDatabase::catalogue() << u"db/demo.sql"_s);
         bare.execute("delete from TCOMPOSITION");
         QStringList files;
