@@ -97,6 +97,18 @@ QString askExportFileName(const QString& proposed, QWidget* parent, ExportFormat
 
 } // namespace
 
+QString askSpreadsheetToOpen(QWidget* parent, const QString& title)
+{
+    QFileDialog dialog(parent, title);
+    dialog.setObjectName(u"OpenPD"_s);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({u"Таблицы (*.csv *.xlsx)"_s, csvFilter(), xlsxFilter()});
+    dialog.setDirectory(lastFolder());
+    return chosenFile(dialog);
+}
+
 QAction* makeExportCommand(QObject* owner, const QString& caption, const QKeySequence& keys, const char* name,
                            Qt::ShortcutContext context)
 {

@@ -51,6 +51,10 @@ private:
 QAction* makeExportCommand(QObject* owner, const QString& caption, const QKeySequence& keys, const char* name,
                            Qt::ShortcutContext context = Qt::WidgetWithChildrenShortcut);
 
+// Asks for a CSV file or an XLSX workbook to open, in the folder of the last
+// export or opening; empty when the user cancels.
+QString askSpreadsheetToOpen(QWidget* parent, const QString& title);
+
 // Paints a document on the print preview; from there it goes to a printer.
 void showPrintPreview(const PrintDocument& document, QWidget* parent);
 // Asks for a PDF file name and paints the document into it.

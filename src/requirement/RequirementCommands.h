@@ -8,7 +8,6 @@ class QWidget;
 
 namespace tarvela {
 
-class ExportCommands;
 class MechanismList;
 class TMainDM;
 class TRequirementForm;
@@ -16,7 +15,7 @@ class TRequirementForm;
 // The requirement command of the mechanism grid: "Потребность..." at the end
 // of its popup menu, with a shortcut (Ctrl+R) that works anywhere in the main
 // window, for every account, since it only reads. It opens the requirement
-// window, whose plan and requirement tables have the export commands.
+// window.
 class RequirementCommands : public QObject
 {
     Q_OBJECT
@@ -26,8 +25,6 @@ public:
 
     QAction* RequirementMI; // "Потребность...", Ctrl+R
     TRequirementForm* RequirementForm;
-    ExportCommands* PlanExport;
-    ExportCommands* RequirementExport;
 
     void RequirementMIClick();
 

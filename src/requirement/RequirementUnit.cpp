@@ -7,6 +7,8 @@
 #include "core/Windows.h"
 #include "data/Connection.h"
 #include "editing/QuantityDialog.h"
+#include "export/ExportCommands.h"
+#include "requirement/PlanFile.h"
 #include "requirement/RequirementModels.h"
 #include "requirement/RequirementReading.h"
 #include "search/MechanismPicker.h"
@@ -30,6 +32,15 @@ using namespace Qt::StringLiterals;
 namespace tarvela {
 
 namespace {
+
+// The plan's lines as a heading: "101 «Осциллограф» × 5; 205 «Модуль» × 12".
+QString planText(const QList<PlanLine>& plan)
+{
+    QStringList lines;
+    for (const PlanLine& line : plan)
+        lines.append(planLineText(line));
+    return lines.isEmpty() ? u"план пуст"_s : lines.join(u"; "_s);
+}
 
 QPushButton* makeButton(const QString& caption, const char* name, const QString& accessible, QWidget* parent)
 {
@@ -80,8 +91,13 @@ TRequirementForm::TRequirementForm(Connection& connection,
     AddB = makeButton(u"&Добавить..."_s, "AddB", u"Добавить механизм"_s, this);
     ChangeB = makeButton(u"&Изменить количество..."_s, "ChangeB", u"Изменить количество"_s, this);
     RemoveB = makeButton(u"&Удалить"_s, "RemoveB", u"Удалить строку плана"_s, this);
+    OpenB = makeButton(u"Открыть п&лан..."_s, "OpenB", u"Открыть план из файла"_s, this);
+    SaveB = makeButton(u"Со&хранить план..."_s, "SaveB", u"Сохранить план в файл"_s, this);
     for (QPushButton* button : {AddCurrentB, AddB, ChangeB, RemoveB})
         buttons->addWidget(button);
+    buttons->addSpacing(8);
+    buttons->addWidget(OpenB);
+    buttons->addWidget(SaveB);
     buttons->addStretch(1);
     planRow->addLayout(buttons);
     layout->addLayout(planRow, 2);
@@ -118,7 +134,9 @@ TRequirementForm::TRequirementForm(Connection& connection,
     setTabOrder(AddCurrentB, AddB);
     setTabOrder(AddB, ChangeB);
     setTabOrder(ChangeB, RemoveB);
-    setTabOrder(RemoveB, ModeCB);
+    setTabOrder(RemoveB, OpenB);
+    setTabOrder(OpenB, SaveB);
+    setTabOrder(SaveB, ModeCB);
     setTabOrder(ModeCB, RequirementSG);
     setTabOrder(RequirementSG, CloseB);
 
@@ -126,6 +144,8 @@ TRequirementForm::TRequirementForm(Connection& connection,
     connect(AddB, &QPushButton::clicked, this, guard(this, &TRequirementForm::AddBClick));
     connect(ChangeB, &QPushButton::clicked, this, guard(this, &TRequirementForm::ChangeBClick));
     connect(RemoveB, &QPushButton::clicked, this, guard(this, &TRequirementForm::RemoveBClick));
+    connect(OpenB, &QPushButton::clicked, this, guard(this, &TRequirementForm::OpenBClick));
+    connect(SaveB, &QPushButton::clicked, this, guard(this, &TRequirementForm::SaveBClick));
     addTableKey(PlanSG, QKeySequence(Qt::Key_F2), [this] { ChangeBClick(); });
     addTableKey(PlanSG, QKeySequence(Qt::Key_Delete), [this] { RemoveBClick(); });
     connect(PlanSG, &QAbstractItemView::activated, this, guard(this, &TRequirementForm::ChangeBClick));
@@ -135,6 +155,20 @@ TRequirementForm::TRequirementForm(Connection& connection,
     connect(&m_connection.defaultTransaction(), &Transaction::catalogueChanged, this,
             &TRequirementForm::catalogueChanged);
     connect(Plan, &QAbstractItemModel::modelReset, this, &TRequirementForm::updateButtons);
+
+    PlanExport = attachExportCommands(
+        PlanSG,
+        [this] {
+            return ViewTitle{u"План производства"_s, planText(plan()), u"План"_s};
+        },
+        this);
+    RequirementExport = attachExportCommands(
+        RequirementSG,
+        [this] {
+            return ViewTitle{u"Потребность по плану: %1"_s.arg(planText(Requirement->plan())),
+                             ModeCB->currentText(), u"Потребность"_s};
+        },
+        this);
     updateButtons();
 }
 
@@ -230,11 +264,34 @@ void TRequirementForm::RemoveBClick()
     setPlan(std::move(lines));
 }
 
+void TRequirementForm::OpenBClick()
+{
+    const QString file = askSpreadsheetToOpen(this, u"Открыть план"_s);
+    if (!file.isEmpty())
+        openPlan(file);
+}
+
+void TRequirementForm::openPlan(const QString& fileName)
+{
+    QList<PlanLine> lines;
+    {
+        WaitCursor wait;
+        lines = readPlanFile(m_connection, fileName);
+    }
+    setPlan(std::move(lines));
+}
+
+void TRequirementForm::SaveBClick()
+{
+    PlanExport->ExportMIClick();
+}
+
 void TRequirementForm::updateButtons()
 {
     const bool lines = Plan->rowCount() > 0;
     ChangeB->setEnabled(lines);
     RemoveB->setEnabled(lines);
+    SaveB->setEnabled(lines);
 }
 
 void TRequirementForm::RefreshRequirement()

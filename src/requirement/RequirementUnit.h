@@ -17,6 +17,7 @@ class QTableView;
 namespace tarvela {
 
 class Connection;
+class ExportCommands;
 class PlanModel;
 class RequirementModel;
 class SourceModel;
@@ -27,7 +28,8 @@ class SourceModel;
 // line and a total line per class. Enter or a double click on a requirement
 // line shows where it comes from. It computes the requirement again whenever
 // the plan or the mode changes, and after every change of the catalogue and
-// every refresh while it is shown.
+// every refresh while it is shown. The plan is saved to a CSV or XLSX file
+// through its export and opened from one.
 class TRequirementForm : public ToolWindow
 {
     Q_OBJECT
@@ -44,11 +46,16 @@ public:
     QPushButton* AddB;
     QPushButton* ChangeB;
     QPushButton* RemoveB;
+    QPushButton* OpenB;
+    QPushButton* SaveB;
     QLabel* ModeL;
     QComboBox* ModeCB;
     QLabel* RequirementL;
     QTableView* RequirementSG;
     RequirementModel* Requirement;
+    // The export commands of the two tables; the plan's export is its saving.
+    ExportCommands* PlanExport;
+    ExportCommands* RequirementExport;
 
     bool tillMaterials() const;
     const QList<PlanLine>& plan() const;
@@ -61,6 +68,10 @@ public:
     void AddBClick();
     void ChangeBClick();
     void RemoveBClick();
+    // Opens a plan from a CSV file or an XLSX workbook; saves it through the plan's export.
+    void OpenBClick();
+    void SaveBClick();
+    void openPlan(const QString& fileName);
 
     // Computes the requirement of the plan anew. Throws Error; the table is
     // then left empty and the summary says why.

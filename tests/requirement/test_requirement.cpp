@@ -7,6 +7,7 @@
 #include "core/Error.h"
 #include "data/DataUnit.h"
 #include "export/ExportCommands.h"
+#include "requirement/PlanFile.h"
 #include "requirement/Requirement.h"
 #include "requirement/RequirementCommands.h"
 #include "requirement/RequirementModels.h"
@@ -219,6 +220,50 @@ private Q_SLOTS:
         QCOMPARE(perLine, steel->shares);
     }
 
+    // A plan saved through its export opens as it was, from CSV and from
+    // XLSX; a plan made in a spreadsheet (its own separator, no title line)
+    // opens too; a file with bad lines names every one and opens nothing.
+    void planFiles()
+    {
+        DatabaseSession session(*m_db);
+        TRequirementForm form(session.connection, {});
+        form.setPlan(fixturePlan);
+        QTemporaryDir dir;
+        for (const QString& name : {u"plan.csv"_s, u"plan.xlsx"_s}) {
+            const QString file = dir.filePath(name);
+            form.PlanExport->exportTo(file, name.endsWith(u"csv"_s) ? ExportFormat::Csv : ExportFormat::Xlsx);
+            QCOMPARE(readPlanFile(session.connection, file), fixturePlan);
+        }
+
+        const auto write = [&](const QString& name, const QByteArray& bytes) {
+            QFile f(dir.filePath(name));
+            if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+                qFatal("cannot write %s", qPrintable(name));
+            return f.fileName();
+        };
+        const QString made = write(u"made.csv"_s, "Количество,ID\r\n7,41\r\n2,30\r\n3,30\r\n");
+        QCOMPARE(readPlanFile(session.connection, made),
+                 (QList<PlanLine>{{41, u"Материал"_s, u"Клей"_s, 7}, {30, u"Деталь"_s, u"Винт"_s, 5}}));
+
+        const QString bad =
+            write(u"bad.csv"_s, "ID;Название;Кол-во\n1;;5\n999;;1\n2;;abc\n30;;0\n;;4\n41;;2\n");
+        try {
+            readPlanFile(session.connection, bad);
+            QFAIL("a plan with bad lines opened");
+        } catch (const Error& e) {
+            const QString m = e.message();
+            QVERIFY2(m.startsWith(u"План не открыт: в файле «bad.csv» строк с ошибками: 4."_s),
+                     qPrintable(m));
+            const QStringList lines = m.split(u'\n').mid(1);
+            QCOMPARE(lines,
+                     (QStringList{u"строка 3: в каталоге нет механизма с ID 999"_s,
+                                  u"строка 4: количество «abc» не целое число от 1"_s,
+                                  u"строка 5: количество «0» не целое число от 1"_s, u"строка 6: нет ID"_s}));
+        }
+        const QString noHeader = write(u"none.csv"_s, "1;5\n2;3\n");
+        QVERIFY_THROWS_EXCEPTION(Error, readPlanFile(session.connection, noHeader));
+    }
+
     // The window in the program, for the read-only account: Ctrl+R opens it,
     // the list's mechanism is planned, the requirement is exported with the
     // plan in its heading, and a change another desktop committed shows after F5.
@@ -248,7 +293,7 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         const QString file = dir.filePath(u"requirement.csv"_s);
-        commands->RequirementExport->exportTo(file, ExportFormat::Csv);
+        form.RequirementExport->exportTo(file, ExportFormat::Csv);
         QFile csv(file);
         QVERIFY(csv.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(csv.readAll());
