@@ -118,16 +118,6 @@ QString csvFormulaUnguarded(const QString& cell)
     return cell.startsWith(u'\'') && csvNeedsFormulaGuard(cell) ? cell.sliced(1) : cell;
 }
 
-QString readCsvCell(const QString& cell)
-{
-    if (cell.size() < 2 || cell[0] != u'\'')
-        return cell;
-    const QChar next = cell[1];
-    if (next == u'=' || next == u'+' || next == u'-' || next == u'@' || next == u'\t' || next == u'\r')
-        return cell.mid(1);
-    return cell;
-}
-
 void writeCsv(RowReader& rows, const QString& titleLine, QIODevice& out, ExportProgress* progress)
 {
     QByteArray block;

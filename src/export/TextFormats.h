@@ -24,11 +24,6 @@ QString csvFormulaGuarded(const QString& text);
 // csvFormulaGuarded put in front is dropped.
 QString csvFormulaUnguarded(const QString& cell);
 
-// The text of a CSV cell as it was before a writer guarded it against a
-// spreadsheet taking it for a formula: a leading apostrophe is dropped when
-// one of = + - @, a tab or a carriage return follows it.
-QString readCsvCell(const QString& cell);
-
 // Writes rows as CSV for a spreadsheet in a Russian locale: UTF-8 with a
 // byte-order mark, ";" between fields, lines ended by CR LF; first the title
 // line (one field), then the column titles, then one line per row. Text

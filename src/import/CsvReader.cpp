@@ -46,7 +46,8 @@ public:
             } else if (c == u'"' && field.isEmpty() && !wasQuoted) {
                 quoted = wasQuoted = true;
             } else if (c == m_separator) {
-                fields.append(csvFieldText(field, wasQuoted));
+                // A cell keeps its blanks: the indented layout may read its names' indentation.
+                fields.append(csvFormulaUnguarded(field));
                 field.clear();
                 wasQuoted = false;
             } else if (c == u'\r' || c == u'\n') {
@@ -57,14 +58,11 @@ public:
                 field += c;
             }
         }
-        fields.append(csvFieldText(field, wasQuoted));
+        fields.append(csvFormulaUnguarded(field));
         return fields;
     }
 
 private:
-    // A cell keeps its blanks: the indented layout may read its names' indentation.
-    static QString csvFieldText(const QString& field, bool) { return readCsvCell(field); }
-
     QStringView m_text;
     QChar m_separator;
     qsizetype m_at = 0;

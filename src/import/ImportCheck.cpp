@@ -843,6 +843,15 @@ CatalogueBatch ImportPlan::batch() const
     return batch;
 }
 
+void storeImport(CatalogueEditor& editor, Transaction& transaction, const ImportPlan& plan,
+                 const std::function<void(qint64 done, qint64 total)>& progress)
+{
+    if (!plan.problems.isEmpty())
+        throw Error(u"Файл с ошибками не импортируется"_s);
+    const ChangeGroup group(transaction, u"Импорт состава"_s);
+    editor.applyBatch(plan.batch(), progress);
+}
+
 ImportPlan checkImport(Connection& connection, Transaction& transaction, const SourceTable& table,
                        const ImportMapping& mapping, const ImportOptions& options, ExportProgress* progress)
 {

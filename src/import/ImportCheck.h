@@ -102,4 +102,10 @@ QString importClassWord(const QString& cell);
 ImportPlan checkImport(Connection& connection, Transaction& transaction, const SourceTable& table,
                        const ImportMapping& mapping, const ImportOptions& options, ExportProgress* progress);
 
+// Stores a plan without problems through the catalogue editor, in one durable
+// change that is one change group of the journal ("Импорт состава"): all of it
+// or nothing. progress is told of the statements done and may throw to stop.
+void storeImport(CatalogueEditor& editor, Transaction& transaction, const ImportPlan& plan,
+                 const std::function<void(qint64 done, qint64 total)>& progress);
+
 } // namespace tarvela

@@ -88,10 +88,10 @@ bool ImportCommands::importFile(const QString& fileName)
     TImportPreviewForm preview(plan, window());
     if (preview.exec() != QDialog::Accepted)
         return false;
-    const CatalogueBatch batch = plan.batch();
     try {
         ProgressWindow progress(window(), u"Сохранение состава"_s);
-        editor.applyBatch(batch, [&](qint64 done, qint64 total) { progress.advance(done, total); });
+        storeImport(editor, *dm.TarvelaTr, plan,
+                    [&](qint64 done, qint64 total) { progress.advance(done, total); });
     } catch (const ExportCancelled&) {
         showInformation(window(), u"Импорт отменён: ничего не сохранено"_s);
         return false;

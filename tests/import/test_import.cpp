@@ -194,7 +194,7 @@ private Q_SLOTS:
             << QStringList{u"1:a|b"_s, u"3:x\ny|say \"hi\""_s};
         QTest::newRow("apostrophes of guarded formulas dropped, others kept")
             << u"a;b;c;d\n'=1+2;'-5;'abc;''=x\n"_s << QChar(u';')
-            << QStringList{u"1:a|b|c|d"_s, u"2:=1+2|-5|'abc|''=x"_s};
+            << QStringList{u"1:a|b|c|d"_s, u"2:=1+2|-5|'abc|'=x"_s};
     }
     void separatorsFound()
     {
@@ -441,7 +441,14 @@ private Q_SLOTS:
         QCOMPARE(plan.addedCount(), 1);
         QCOMPARE(plan.changedCount(), 1);
         QCOMPARE(plan.removedCount(), 1);
-        CatalogueEditor(*module.dm).applyBatch(plan.batch(), nullptr);
+        CatalogueEditor editor(*module.dm);
+        storeImport(editor, *module.dm->TarvelaTr, plan, nullptr);
+        // One change group of the journal: its four changes (a mechanism, a row added, changed, removed).
+        // (The fixture's own rows were written without a group.)
+        QCOMPARE(
+            db.select("select count(*), count(distinct GROUP_NO) from TJOURNAL where GROUP_NO is not null")
+                .first(),
+            (QVariantList{qint64(4), qint64(1)}));
         // Another connection sees it committed.
         QCOMPARE(
             db.select("select CONSTITUENT_ID, QUANTITY from TCOMPOSITION where MECHANISM_ID = 3 order by 1"),
