@@ -891,50 +891,6 @@ void figureStartup(const Options& o)
 
 // ---------------------------------------------------------------- report
 
-void printReport()
-{
-    const char* header[] = {"Figure", "Size", "Median", "Baseline", "Baseline median", "Ratio", "Limit"};
-    int widths[7] = {0};
-    for (int i = 0; i < 7; ++i)
-        widths[i] = int(qstrlen(header[i]));
-    auto cells = [](const Row& r) {
-        return QStringList{r.figure,        r.size,
-                           r.value,         r.baseline,
-                           r.baselineValue, r.ratio < 0 ? QString() : QString::asprintf("%.2f", r.ratio),
-                           r.limit};
-    };
-    for (const Row& r : g_rows) {
-        const QStringList c = cells(r);
-        for (int i = 0; i < 7; ++i)
-            widths[i] = qMax(widths[i], int(c[i].size()));
-    }
-    auto line = [&](const QStringList& c) {
-        QString text;
-        for (int i = 0; i < 7; ++i)
-            text += c[i].leftJustified(widths[i]) + (i < 6 ? QStringLiteral("  ") : QString());
-        while (text.endsWith(u' '))
-            text.chop(1);
-        std::printf("%s\n", text.toUtf8().constData());
-    };
-    QStringList head;
-    for (const char* h : header)
-        head.append(QString::fromLatin1(h));
-    line(head);
-    QStringList rule;
-    for (int w : widths)
-        rule.append(QString(w, u'-'));
-    line(rule);
-    for (const Row& r : g_rows)
-        line(cells(r));
-    std::printf("\n");
-    for (const Verdict& v : g_verdicts) {
-        const bool holds = v.strict ? v.ratio < v.limit : v.ratio <= v.limit;
-        std::printf("TARGET %s ratio=%.3f limit=%.3g %s\n", qPrintable(v.name), v.ratio, v.limit,
-                    holds ? "holds" : "falls-short");
-    }
-    std::fflush(stdout);
-}
-
 } // namespace
 
 namespace {
