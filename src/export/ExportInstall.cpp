@@ -113,7 +113,10 @@ ViewTitle usageTreeTitle(const UsageCommands& usage)
 ViewTitle usageTotalsTitle(const UsageCommands& usage)
 {
     ViewTitle title = usageTreeTitle(usage);
+    // The label's caption without the colon that leads to the table.
     title.options = shownCaption(usage.UsageForm->TotalsL->text());
+    while (title.options.endsWith(u':'))
+        title.options.chop(1);
     title.sheet.replace(u"Применяемость"_s, u"Итого"_s);
     return title;
 }

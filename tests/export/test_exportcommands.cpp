@@ -478,8 +478,9 @@ private Q_SLOTS:
         invoke(commandsOf(usage->UsageForm->TotalsSG).ExportMI);
         const QJsonObject x = readback::xlsxContent(totals);
         QCOMPARE(x[u"sheets"_s].toArray(), QJsonArray{u"Итого 32"_s});
-        // The options read as the window shows its caption, without the Alt letter's mark.
-        QVERIFY2(x[u"title"_s].toString().contains(u" — Итого в механизмах верхнего уровня: — "_s),
+        // The options read as the window shows its caption, without the Alt letter's mark
+        // and without the colon.
+        QVERIFY2(x[u"title"_s].toString().contains(u" — Итого в механизмах верхнего уровня — "_s),
                  qPrintable(x[u"title"_s].toString()));
         const QList<QStringList> shown = gridRows(*usage->UsageForm->TotalsSG);
         QCOMPARE(shown.size(), 1);
