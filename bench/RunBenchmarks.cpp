@@ -951,6 +951,8 @@ int main(int argc, char** argv)
             figureRequirement(o);
         if (o.wants(17))
             figurePeer(o);
+        if (o.wants(19))
+            figureImport(o);
         std::stable_sort(g_rows.begin(), g_rows.end(),
                          [](const Row& a, const Row& b) { return a.order < b.order; });
         std::stable_sort(g_verdicts.begin(), g_verdicts.end(),
