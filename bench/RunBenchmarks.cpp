@@ -850,16 +850,9 @@ void figureStartup(const Options& o)
     const QString folder = QDir(o.work).filePath(QStringLiteral("startup"));
     QDir().mkpath(folder + QStringLiteral("/profiles"));
     const QString assets = QStringLiteral(TARVELA_SOURCE_DIR "/assets");
-    // The shipped settings, without the tips at start.
-    {
-        QFile in(assets + QStringLiteral("/config.ini"));
-        QFile out(folder + QStringLiteral("/config.ini"));
-        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
-            throw Error(QStringLiteral("Cannot lay out the start-up folder %1").arg(folder));
-        for (const QByteArray& line : in.readAll().split('\n'))
-            if (!line.trimmed().startsWith("IsAutoShow"))
-                out.write(line + '\n');
-    }
+    // The shipped settings, the tip of the day at start among them: the first
+    // window the user sees is the tip's, over the main window.
+    copyFile(assets + QStringLiteral("/config.ini"), folder + QStringLiteral("/config.ini"));
     copyFile(assets + QStringLiteral("/database.ini"), folder + QStringLiteral("/database.ini"));
     for (const QString& f : QDir(assets + QStringLiteral("/profiles")).entryList(QDir::Files))
         copyFile(assets + QStringLiteral("/profiles/") + f, folder + QStringLiteral("/profiles/") + f);
@@ -876,9 +869,10 @@ void figureStartup(const Options& o)
     const auto [startup, baseline] = timePair(
         3 * o.runs, [&] { return secondsOf(program, {}); }, [&] { return secondsOf(minimal, {}); });
     const double ratio = startup / baseline;
-    addRow(60, {QStringLiteral("6 Start-up until the main window is shown"), QStringLiteral("whole process"),
-                formatTime(startup), QStringLiteral("minimal Qt Widgets window"), formatTime(baseline), ratio,
-                QStringLiteral("<= 1.5")});
+    addRow(60,
+           {QStringLiteral("6 Start-up as shipped until its first window has painted"),
+            QStringLiteral("whole process"), formatTime(startup), QStringLiteral("minimal Qt Widgets window"),
+            formatTime(baseline), ratio, QStringLiteral("<= 1.5")});
     g_verdicts.push_back({QStringLiteral("startup"), ratio, 1.5, false, 60});
     // What of the difference any text costs: the same minimal window with one line of text.
     const auto [withText, bare] = timePair(
