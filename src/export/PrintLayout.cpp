@@ -10,6 +10,7 @@
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -26,12 +27,40 @@ QFont printFont(double points, bool bold = false)
     return font;
 }
 
+// Text as it is laid out in a cell: tabs and line breaks as blanks, as a
+// single-line view shows them.
+QString cellText(QString text)
+{
+    for (QChar& c : text)
+        if (c == u'\t' || c == u'\n' || c == u'\r')
+            c = u' ';
+    return text;
+}
+
+// Lays text out in lines of a width, broken between words and, where a word
+// is longer than the line, within it; returns the height of the lines.
+double layOut(QTextLayout& layout, double width, Qt::Alignment alignment)
+{
+    QTextOption option(alignment);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    double height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return height;
+}
+
 // Where everything goes on the pages of one device.
 class PageGeometry
 {
 public:
     PageGeometry(const PrintDocument& document, QPaintDevice& device)
-        : m_document(document), m_mm(device.logicalDpiY() / 25.4), m_body(printFont(9)),
+        : m_document(document), m_device(&device), m_mm(device.logicalDpiY() / 25.4), m_body(printFont(9)),
           m_bold(printFont(9, true)), m_title(printFont(12, true)), m_subject(printFont(10, true)),
           m_bodyMetrics(m_body, &device), m_boldMetrics(m_bold, &device), m_titleMetrics(m_title, &device),
           m_subjectMetrics(m_subject, &device)
@@ -64,50 +93,60 @@ public:
             m_heading += size.height() + 4 * m_mm;
         }
 
-        const double header = document.tree ? 0 : m_rowHeight;
-        const double room = m_page.height() - m_footer - header;
-        m_firstPageRows = qMax(0, int(std::floor((room - m_heading) / m_rowHeight)));
-        m_pageRows = qMax(1, int(std::floor(room / m_rowHeight)));
-        const qsizetype rest = qMax<qsizetype>(0, qsizetype(document.rows.size()) - m_firstPageRows);
-        m_pages = 1 + int((rest + m_pageRows - 1) / m_pageRows);
-
         if (!document.tree)
             fitColumns();
         m_indentStep = 4 * m_mm;
         m_maxIndent = qMax(1, int(m_page.width() * 0.5 / m_indentStep));
+
+        // Long texts go on over more lines of their cell, and their row grows
+        // with them: a page takes the rows that fit whole (at least one).
+        const double header = document.tree ? 0 : m_rowHeight;
+        const double room = m_page.height() - m_footer - header;
+        m_pageStarts.push_back(0);
+        double used = m_heading;
+        for (std::size_t r = 0; r < document.rows.size(); ++r) {
+            const double height = rowHeight(document.rows[r]);
+            m_rowHeights.push_back(height);
+            const bool alone = m_pageStarts.back() == qsizetype(r) && m_pageStarts.size() > 1;
+            if (used + height > room && !alone) {
+                m_pageStarts.push_back(qsizetype(r));
+                used = 0;
+            }
+            used += height;
+        }
     }
 
-    int pages() const { return m_pages; }
+    int pages() const { return int(m_pageStarts.size()); }
 
     void paintPage(QPainter& painter, int page) const
     {
         double y = 0;
-        qsizetype first = 0;
-        qsizetype count = m_firstPageRows;
         if (page == 0) {
             paintHeading(painter);
             y = m_heading;
-        } else {
-            first = m_firstPageRows + qsizetype(page - 1) * m_pageRows;
-            count = m_pageRows;
         }
-        const qsizetype last = qMin<qsizetype>(qsizetype(m_document.rows.size()), first + count);
+        const qsizetype first = m_pageStarts[std::size_t(page)];
+        const qsizetype last = std::size_t(page + 1) < m_pageStarts.size()
+                                   ? m_pageStarts[std::size_t(page + 1)]
+                                   : qsizetype(m_document.rows.size());
         if (!m_document.tree) {
             paintHeaderRow(painter, y);
             y += m_rowHeight;
         }
-        for (qsizetype r = first; r < last; ++r, y += m_rowHeight) {
+        for (qsizetype r = first; r < last; ++r) {
+            const double height = m_rowHeights[std::size_t(r)];
             if (m_document.tree)
-                paintNode(painter, m_document.rows[std::size_t(r)], y);
+                paintNode(painter, m_document.rows[std::size_t(r)], y, height);
             else
-                paintRow(painter, m_document.rows[std::size_t(r)], y);
+                paintRow(painter, m_document.rows[std::size_t(r)], y, height);
+            y += height;
         }
         painter.setFont(m_body);
         painter.setPen(Qt::black);
         const QRectF foot(0, m_page.height() - m_bodyMetrics.lineSpacing(), m_page.width(),
                           m_bodyMetrics.lineSpacing());
         painter.drawText(foot, Qt::AlignRight | Qt::AlignVCenter,
-                         u"Стр. %1 из %2"_s.arg(page + 1).arg(m_pages));
+                         u"Стр. %1 из %2"_s.arg(page + 1).arg(pages()));
     }
 
 private:
@@ -146,7 +185,7 @@ private:
             return;
         // Numbers keep their width (when they leave room for the text). Of the
         // text columns, those narrower than an even share keep theirs too; the
-        // wide ones share what is left in proportion, and long texts are elided.
+        // wide ones share what is left in proportion, and long texts wrap.
         const bool keepNumbers = numeric < room / 2;
         double left = keepNumbers ? room - numeric : room;
         std::vector<bool> fixed(natural.size(), false);
@@ -188,17 +227,62 @@ private:
             painter.drawImage(m_picture, m_document.picture);
     }
 
-    void paintCells(QPainter& painter, double y, const QFontMetricsF& metrics,
+    // The text of a row's cell, or of a tree's node with its indentation.
+    static QString cellValue(const ExportRow& row, qsizetype c)
+    {
+        return c < row.values.size() ? exportText(row.values[c]) : QString();
+    }
+    QString nodeText(const ExportRow& row, double& x) const
+    {
+        QString text = row.caption;
+        int steps = row.level;
+        if (steps > m_maxIndent) {
+            // Deeper than the page can indent: the level says where the node is.
+            text = u"[%1] "_s.arg(row.level) + text;
+            steps = m_maxIndent;
+        }
+        x = steps * m_indentStep;
+        return text;
+    }
+
+    // The height of a row: one line, or the lines of its longest text and the same margins.
+    double rowHeight(const ExportRow& row) const
+    {
+        const double margins = m_rowHeight - m_bodyMetrics.lineSpacing();
+        double lines = 0;
+        if (m_document.tree) {
+            double x = 0;
+            const QString text = nodeText(row, x);
+            QTextLayout layout(cellText(text), m_body, m_device);
+            lines = layOut(layout, m_page.width() - x, Qt::AlignLeft);
+        } else {
+            for (qsizetype c = 0; c < m_document.columns.size(); ++c) {
+                QTextLayout layout(cellText(cellValue(row, c)), m_body, m_device);
+                lines = qMax(lines, layOut(layout, m_widths[std::size_t(c)] - 2 * m_padding, Qt::AlignLeft));
+            }
+        }
+        return qMax(m_rowHeight, std::ceil(lines + margins));
+    }
+
+    // Draws a text in a box of a row, from its top margin down.
+    void paintText(QPainter& painter, const QString& text, const QFont& font, const QRectF& box,
+                   Qt::Alignment alignment) const
+    {
+        QTextLayout layout(cellText(text), font, m_device);
+        layOut(layout, box.width(), alignment);
+        layout.draw(&painter,
+                    QPointF(box.left(), box.top() + (m_rowHeight - m_bodyMetrics.lineSpacing()) / 2));
+    }
+
+    void paintCells(QPainter& painter, double y, const QFont& font,
                     const std::function<QString(qsizetype)>& text) const
     {
         double x = 0;
         for (qsizetype c = 0; c < m_document.columns.size(); ++c) {
             const double width = m_widths[std::size_t(c)];
             const QRectF cell(x + m_padding, y, width - 2 * m_padding, m_rowHeight);
-            const Qt::Alignment align =
-                (m_document.columns[c].numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-            painter.drawText(cell, align | Qt::TextSingleLine,
-                             metrics.elidedText(text(c), Qt::ElideRight, cell.width()));
+            paintText(painter, text(c), font, cell,
+                      m_document.columns[c].numeric ? Qt::AlignRight : Qt::AlignLeft);
             x += width;
         }
     }
@@ -219,38 +303,27 @@ private:
         painter.drawLine(band.bottomLeft(), band.bottomRight());
         painter.setFont(m_bold);
         painter.setPen(Qt::black);
-        paintCells(painter, y, m_boldMetrics, [this](qsizetype c) { return m_document.columns[c].title; });
+        paintCells(painter, y, m_bold, [this](qsizetype c) { return m_document.columns[c].title; });
     }
 
-    void paintRow(QPainter& painter, const ExportRow& row, double y) const
+    void paintRow(QPainter& painter, const ExportRow& row, double y, double height) const
     {
-        painter.setFont(m_body);
         painter.setPen(Qt::black);
-        paintCells(painter, y, m_bodyMetrics, [&row](qsizetype c) {
-            return c < row.values.size() ? exportText(row.values[c]) : QString();
-        });
+        paintCells(painter, y, m_body, [&row](qsizetype c) { return cellValue(row, c); });
         painter.setPen(QPen(QColor(0xC8, 0xC8, 0xC8), 0.1 * m_mm));
-        painter.drawLine(QPointF(0, y + m_rowHeight), QPointF(tableWidth(), y + m_rowHeight));
+        painter.drawLine(QPointF(0, y + height), QPointF(tableWidth(), y + height));
     }
 
-    void paintNode(QPainter& painter, const ExportRow& row, double y) const
+    void paintNode(QPainter& painter, const ExportRow& row, double y, double height) const
     {
-        QString text = row.caption;
-        int steps = row.level;
-        if (steps > m_maxIndent) {
-            // Deeper than the page can indent: the level says where the node is.
-            text = u"[%1] "_s.arg(row.level) + text;
-            steps = m_maxIndent;
-        }
-        const double x = steps * m_indentStep;
-        painter.setFont(m_body);
+        double x = 0;
+        const QString text = nodeText(row, x);
         painter.setPen(Qt::black);
-        const QRectF box(x, y, m_page.width() - x, m_rowHeight);
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         m_bodyMetrics.elidedText(text, Qt::ElideRight, box.width()));
+        paintText(painter, text, m_body, QRectF(x, y, m_page.width() - x, height), Qt::AlignLeft);
     }
 
     const PrintDocument& m_document;
+    QPaintDevice* m_device;
     double m_mm;
     QFont m_body, m_bold, m_title, m_subject;
     QFontMetricsF m_bodyMetrics, m_boldMetrics, m_titleMetrics, m_subjectMetrics;
@@ -261,9 +334,8 @@ private:
     double m_heading = 0;
     QList<Line> m_headingLines;
     QRectF m_picture;
-    int m_firstPageRows = 0;
-    int m_pageRows = 1;
-    int m_pages = 1;
+    std::vector<qsizetype> m_pageStarts; // the first row of each page
+    std::vector<double> m_rowHeights;
     std::vector<double> m_widths;
     double m_indentStep = 0;
     int m_maxIndent = 1;

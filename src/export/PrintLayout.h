@@ -34,7 +34,8 @@ void setUpPage(QPagedPaintDevice& device);
 // Paints the document on the device's pages: the heading and the picture on
 // the first page, the table's header row at the top of every page (a tree
 // without one), "Стр. N из M" at the foot of each. Text too wide for its
-// column ends in an ellipsis. The progress hears of every page painted.
+// column (or a node's text for the page) goes on over more lines, its row
+// as high as its lines; nothing is cut. The progress hears of every page painted.
 // Returns the number of pages; throws Error when the device cannot be painted.
 int paintDocument(const PrintDocument& document, QPagedPaintDevice& device, ExportProgress* progress);
 

@@ -346,8 +346,11 @@ private Q_SLOTS:
         const QString longName =
             u"Материал с очень длинным названием, которое не помещается в свой столбец на странице "
             "никак и ни при каком раскладе"_s;
+        const QString letters(80, u'Я');
         printAs({tableRow({qint64(30), u"Деталь"_s, u"Винт М4"_s}),
-                 tableRow({qint64(41), u"Материал"_s, longName})},
+                 tableRow({qint64(41), u"Материал"_s, longName}),
+                 tableRow({qint64(42), u"Деталь"_s, letters}),
+                 tableRow({qint64(43), u"Деталь"_s, u"Шайба"_s})},
                 table);
         QCOMPARE(readback::pdfPageCount(table), 1);
         const QStringList lines = readback::lines(readback::pdfPages(table).value(0));
@@ -357,11 +360,27 @@ private Q_SLOTS:
         QCOMPARE(lines.value(3), u"Дата: 05.03.2024 09:07"_s);
         QVERIFY(readback::hasCells(lines.value(4), {u"ID"_s, u"Класс"_s, u"Название"_s}));
         QVERIFY(readback::hasCells(lines.value(5), {u"30"_s, u"Деталь"_s, u"Винт М4"_s}));
-        // The long name is cut to its column; the short ones keep all of theirs.
-        const QRegularExpressionMatch cut =
-            QRegularExpression(u"^41\\s+Материал\\s+(.{20,})…$"_s).match(lines.value(6));
-        QVERIFY2(cut.hasMatch(), qPrintable(lines.value(6)));
-        QVERIFY(longName.startsWith(cut.captured(1)));
+        // The long names go on over more lines of their column, whole, each
+        // row below the lines of the one before.
+        const auto cellLines = [&](qsizetype from, const QString& id, const QString& className) {
+            const QRegularExpressionMatch first =
+                QRegularExpression(u"^%1\\s+%2\\s+(.+)$"_s.arg(id, className)).match(lines.value(from));
+            QStringList parts{first.captured(1)};
+            for (qsizetype i = from + 1;
+                 i < lines.size() && !QRegularExpression(u"^\\d+\\s"_s).match(lines[i]).hasMatch() &&
+                 !lines[i].startsWith(u"Стр. "_s);
+                 ++i)
+                parts.append(lines[i]);
+            return parts;
+        };
+        const QStringList longLines = cellLines(6, u"41"_s, u"Материал"_s);
+        QVERIFY2(longLines.size() >= 2, qPrintable(lines.join(u'\n')));
+        QCOMPARE(longLines.join(u' '), longName);
+        const QStringList letterLines = cellLines(6 + longLines.size(), u"42"_s, u"Деталь"_s);
+        QVERIFY2(letterLines.size() >= 2, qPrintable(lines.join(u'\n')));
+        QCOMPARE(letterLines.join(QString()), letters);
+        QVERIFY(readback::hasCells(lines.value(6 + longLines.size() + letterLines.size()),
+                                   {u"43"_s, u"Деталь"_s, u"Шайба"_s}));
         QCOMPARE(lines.last(), u"Стр. 1 из 1"_s);
 
         const QString tree = path(u"tree.pdf"_s);
