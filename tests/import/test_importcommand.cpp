@@ -19,6 +19,8 @@
 #include "support/AppHarness.h"
 #include "support/TestDatabase.h"
 #include "support/TestMain.h"
+#include "usage/CompareUnit.h"
+#include "usage/UsageModels.h"
 
 #include <QAbstractItemView>
 #include <QDialogButtonBox>
@@ -212,6 +214,18 @@ private Q_SLOTS:
         // The list shows the new device, and its tree the new parts.
         QVERIFY(app.selectMechanism(id));
         QTRY_COMPARE(app.form().structureTree->model->rowCount(), 1);
+        // It compares with a device of the catalogue: the plate of one, what the other holds of the other.
+        auto* compare = app.form().findChild<TCompareForm*>();
+        QVERIFY(compare);
+        compare->setMechanisms({id, 1, u"Прибор"_s, u"Стенд испытательный СИ-1"_s},
+                               {101, 1, u"Прибор"_s, db.mechanismName(101)});
+        compare->RefreshCompare();
+        QStringList names;
+        for (int r = 0; r < compare->Model->rowCount(); ++r)
+            for (int c = 0; c < compare->Model->columnCount(); ++c)
+                names.append(compare->Model->index(r, c).data().toString());
+        QVERIFY2(names.contains(u"Плата питания СИ"_s), qPrintable(names.join(u'|')));
+        QVERIFY(compare->Model->rowCount() > 3);
     }
 
     void roundTripOfTheDemoDevices()
