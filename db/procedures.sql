@@ -18,16 +18,24 @@
   callers leave out). A breakdown may be 2,000 levels deep: a row of level
   2,000 that would be broken down further raises E_STRUCTURE_TOO_DEEP.
 
+  Quantities. Every quantity a procedure returns, and every quantity along
+  a path, is a bigint; composition quantities are positive
+  (CK_TCOMPOSITION_QUANTITY). A product along a path that would leave the
+  64-bit range is carried on as null, never computed, and a row whose
+  quantity is so lost raises E_QUANTITY_OVERFLOW through
+  Raise_Quantity_Overflow, whose message names the mechanism and the one
+  whose composition it is counted in, instead of the engine's overflow
+  error; the rows handed out before it stand. A sum over paths adds the
+  quantities in two parts (below and above 2^30), which cannot overflow,
+  and Quantity_Total puts them together or raises the same exception.
+
   Cycles. A composition that contains itself has no end, so it runs into the
-  same depth limit and raises the same exception, in every procedure. For
-  that, quantities along a path are carried as bigint and held within
-  -2147483649..2147483648 at every step (a cycle with quantities above 1
-  would otherwise overflow within a few dozen levels). A quantity outside the
-  32-bit range overflows only where it is stored in an integer column, with
-  the numeric overflow error: in an acyclic breakdown that is the right
-  answer. The tree hands out its rows as it goes, so before it lets a
-  quantity overflow it reads the whole breakdown with GetStructure_Paths,
-  which raises the exception if there is a cycle.
+  same depth limit and raises the same exception, in every procedure (a
+  cycle with quantities above 1 loses its quantities to null within a few
+  dozen levels and goes on to that limit all the same). The trees hand out
+  their rows as they go, so before one raises E_QUANTITY_OVERFLOW it reads
+  the whole breakdown with GetStructure_Paths (GetUsage_Paths), which raises
+  E_STRUCTURE_TOO_DEEP if there is a cycle.
 
   Where the mode stops. Each row of a recursive query carries BELOW, its own
   identifier when the mode breaks it down and null when it does not, and the
@@ -45,7 +53,52 @@
 /* A cycle in the composition, or a breakdown deeper than 2,000 levels. */
 create exception E_STRUCTURE_TOO_DEEP 'Состав механизма содержит цикл или слишком глубок';
 
+/* A quantity beyond the 64-bit range; raised with a message naming the mechanisms. */
+create exception E_QUANTITY_OVERFLOW 'Количество механизма больше, чем может посчитать каталог';
+
 SET TERM ^ ;
+
+/* Raises E_QUANTITY_OVERFLOW for the quantity of Part in the composition of Whole. */
+create procedure Raise_Quantity_Overflow (
+  Whole integer,
+  Part integer)
+as
+declare variable WholeName varchar(80);
+declare variable PartName varchar(80);
+/* The server hands the message on in its metadata character set: the text
+   must say which character set it is in, or its letters cannot be converted. */
+declare variable Message varchar(400) character set WIN1251;
+begin
+  WholeName = coalesce((select trim(NAME) from TMECHANISM where ID = :Whole), '');
+  PartName = coalesce((select trim(NAME) from TMECHANISM where ID = :Part), '');
+  Message = 'Количество механизма ' || Part || ' «' || PartName || '» в составе механизма ' || Whole || ' «'
+            || WholeName || '» больше 9223372036854775807, наибольшего числа, которое может посчитать каталог';
+  exception E_QUANTITY_OVERFLOW Message;
+end^
+
+/*
+  The sum of the quantities of Part over its paths in Whole, from the sums of
+  their parts above (High) and below (Low) 2^30 and the number of paths whose
+  quantity was lost (Lost); raises E_QUANTITY_OVERFLOW when it is beyond the
+  64-bit range.
+*/
+create procedure Quantity_Total (
+  Whole integer,
+  Part integer,
+  High bigint,
+  Low bigint,
+  Lost bigint)
+returns (
+  QUANTITY bigint)
+as
+begin
+  High = High + Low / 1073741824;
+  Low = mod(Low, 1073741824);
+  /* 9223372036854775807 is 8589934591 * 2^30 + (2^30 - 1). */
+  if (Lost > 0 or High not between -8589934591 and 8589934591) then
+    execute procedure Raise_Quantity_Overflow(:Whole, :Part);
+  QUANTITY = High * 1073741824 + Low;
+end^
 
 /* The direct constituents of the mechanism with their own quantities. */
 create procedure GetStructure_AsDirect_T (
@@ -55,7 +108,7 @@ returns (
   ID integer,
   CLASS char(20),
   NAME char(80),
-  QUANTITY integer)
+  QUANTITY bigint)
 as
 declare variable ToParts smallint;
 begin
@@ -74,7 +127,7 @@ end^
 /*
   One row per path of the breakdown of Mechanism_ID, in no particular order:
   the constituent at the end of the path and the product of the quantities
-  along it times Multiply, held in range (see above). With ToParts = 1 parts
+  along it times Multiply, null when it is beyond the range (see above). With ToParts = 1 parts
   and materials are not broken down. Depth is the level of Mechanism_ID
   itself. The full and the end composition sum these rows per identifier, so
   they always agree on the breakdown.
@@ -92,18 +145,19 @@ declare variable Below integer;
 declare variable Level_No integer;
 begin
   for with recursive Paths (ID, BELOW, QUANTITY, LEVEL_NO) as (
-        select c.CONSTITUENT_ID, iif(:ToParts = 0 or trim(m.CLASS) not in ('Деталь', 'Материал'), c.CONSTITUENT_ID, null), :Multiply * c.QUANTITY, :Depth + 1
+        select c.CONSTITUENT_ID, iif(:ToParts = 0 or trim(m.CLASS) not in ('Деталь', 'Материал'), c.CONSTITUENT_ID, null),
+               iif(abs(:Multiply) > 9223372036854775807 / c.QUANTITY, null, :Multiply * c.QUANTITY), :Depth + 1
         from TCOMPOSITION c
         join TMECHANISM m on m.ID = c.CONSTITUENT_ID
         where c.MECHANISM_ID = :Mechanism_ID
         union all
         select c.CONSTITUENT_ID, iif(:ToParts = 0 or trim(m.CLASS) not in ('Деталь', 'Материал'), c.CONSTITUENT_ID, null),
-               maxvalue(minvalue(p.QUANTITY, 2147483648), -2147483649) * c.QUANTITY, p.LEVEL_NO + 1
+               iif(abs(p.QUANTITY) > 9223372036854775807 / c.QUANTITY, null, p.QUANTITY * c.QUANTITY), p.LEVEL_NO + 1
         from Paths p
         join TCOMPOSITION c on c.MECHANISM_ID = p.BELOW
         join TMECHANISM m on m.ID = c.CONSTITUENT_ID
         where p.LEVEL_NO < :Depth + 1000)
-      select ID, BELOW, maxvalue(minvalue(QUANTITY, 2147483648), -2147483649), LEVEL_NO from Paths
+      select ID, BELOW, QUANTITY, LEVEL_NO from Paths
       into :ID, :Below, :QUANTITY, :Level_No
   do
   begin
@@ -130,21 +184,28 @@ returns (
   ID integer,
   CLASS char(20),
   NAME char(80),
-  QUANTITY integer)
+  QUANTITY bigint)
 as
 declare variable ToParts smallint;
+declare variable High bigint;
+declare variable Low bigint;
+declare variable Lost bigint;
 begin
   ToParts = iif(IsTillMaterials is not distinct from 'F', 1, 0);
-  for select t.ID, m.CLASS, m.NAME, t.TOTAL
-      from (select ID, sum(QUANTITY) as TOTAL
+  for select t.ID, m.CLASS, m.NAME, t.HIGH, t.LOW, t.LOST
+      from (select ID, sum(QUANTITY / 1073741824) as HIGH, sum(mod(QUANTITY, 1073741824)) as LOW,
+                   count(*) - count(QUANTITY) as LOST
             from GetStructure_Paths(:Mechanism_ID, :ToParts)
             group by ID) t
       join TMECHANISM m on m.ID = t.ID
       where :ToParts = 0 or trim(m.CLASS) <> 'Материал'
       order by t.ID
-      into :ID, :CLASS, :NAME, :QUANTITY
+      into :ID, :CLASS, :NAME, :High, :Low, :Lost
   do
+  begin
+    execute procedure Quantity_Total(:Mechanism_ID, :ID, :High, :Low, :Lost) returning_values :QUANTITY;
     suspend;
+  end
 end^
 
 /*
@@ -159,13 +220,17 @@ returns (
   ID integer,
   CLASS char(20),
   NAME char(80),
-  QUANTITY integer)
+  QUANTITY bigint)
 as
 declare variable ToParts smallint;
+declare variable High bigint;
+declare variable Low bigint;
+declare variable Lost bigint;
 begin
   ToParts = iif(IsTillMaterials is not distinct from 'F', 1, 0);
-  for select t.ID, m.CLASS, m.NAME, t.TOTAL
-      from (select ID, sum(QUANTITY) as TOTAL
+  for select t.ID, m.CLASS, m.NAME, t.HIGH, t.LOW, t.LOST
+      from (select ID, sum(QUANTITY / 1073741824) as HIGH, sum(mod(QUANTITY, 1073741824)) as LOW,
+                   count(*) - count(QUANTITY) as LOST
             from GetStructure_Paths(:Mechanism_ID, :ToParts)
             group by ID) t
       join TMECHANISM m on m.ID = t.ID
@@ -180,9 +245,12 @@ begin
                             where c.MECHANISM_ID = t.ID
                               and (select trim(k.CLASS) from TMECHANISM k where k.ID = c.CONSTITUENT_ID) <> 'Материал'))))
       order by t.ID
-      into :ID, :CLASS, :NAME, :QUANTITY
+      into :ID, :CLASS, :NAME, :High, :Low, :Lost
   do
+  begin
+    execute procedure Quantity_Total(:Mechanism_ID, :ID, :High, :Low, :Lost) returning_values :QUANTITY;
     suspend;
+  end
 end^
 
 /*
@@ -205,7 +273,7 @@ end^
 */
 create procedure GetStructure_AsFull_MTA (
   Mechanism_ID integer,
-  Multiply integer,
+  Multiply bigint,
   IsFollowMultiply char(1),
   IsTillMaterials char(1),
   Depth integer = 0,
@@ -214,7 +282,7 @@ returns (
   ID integer,
   CLASS char(20),
   NAME char(80),
-  QUANTITY integer,
+  QUANTITY bigint,
   PARENT_ID integer)
 as
 declare variable ToParts smallint;
@@ -247,8 +315,8 @@ begin
   if (Depth = 0) then
   begin
     /* Each level as the next: the quantity along the path is in range at the
-       level above (or that row raised), so its product with Own fits bigint.
-       A cycle raises its own exception rather than the overflow it leads to. */
+       level above (or that row raised). A cycle raises its own exception
+       rather than the overflow it leads to. */
     for select c.CONSTITUENT_ID, m.CLASS, m.NAME, c.QUANTITY
         from TCOMPOSITION c
         join TMECHANISM m on m.ID = c.CONSTITUENT_ID
@@ -264,9 +332,12 @@ begin
         QUANTITY = Own;
       else
       begin
-        Q1 = Multiply * Own;
-        if (Q1 not between -2147483648 and 2147483647) then
+        Q1 = iif(abs(Multiply) > 9223372036854775807 / Own, null, Multiply * Own);
+        if (Q1 is null) then
+        begin
           select count(*) from GetStructure_Paths(:Root, :ToParts) into :Paths;
+          execute procedure Raise_Quantity_Overflow(:Root, :Id1);
+        end
         QUANTITY = Q1;
       end
       suspend;
@@ -287,9 +358,12 @@ begin
             QUANTITY = Own;
           else
           begin
-            Q2 = Q1 * Own;
-            if (Q2 not between -2147483648 and 2147483647) then
+            Q2 = iif(abs(Q1) > 9223372036854775807 / Own, null, Q1 * Own);
+            if (Q2 is null) then
+            begin
               select count(*) from GetStructure_Paths(:Root, :ToParts) into :Paths;
+              execute procedure Raise_Quantity_Overflow(:Root, :Id2);
+            end
             QUANTITY = Q2;
           end
           suspend;
@@ -310,9 +384,12 @@ begin
                 QUANTITY = Own;
               else
               begin
-                Q3 = Q2 * Own;
-                if (Q3 not between -2147483648 and 2147483647) then
+                Q3 = iif(abs(Q2) > 9223372036854775807 / Own, null, Q2 * Own);
+                if (Q3 is null) then
+                begin
                   select count(*) from GetStructure_Paths(:Root, :ToParts) into :Paths;
+                  execute procedure Raise_Quantity_Overflow(:Root, :Id3);
+                end
                 QUANTITY = Q3;
               end
               suspend;
@@ -333,9 +410,12 @@ begin
                     QUANTITY = Own;
                   else
                   begin
-                    Q4 = Q3 * Own;
-                    if (Q4 not between -2147483648 and 2147483647) then
+                    Q4 = iif(abs(Q3) > 9223372036854775807 / Own, null, Q3 * Own);
+                    if (Q4 is null) then
+                    begin
                       select count(*) from GetStructure_Paths(:Root, :ToParts) into :Paths;
+                      execute procedure Raise_Quantity_Overflow(:Root, :Id4);
+                    end
                     QUANTITY = Q4;
                   end
                   suspend;
@@ -356,9 +436,12 @@ begin
                         QUANTITY = Own;
                       else
                       begin
-                        Q5 = Q4 * Own;
-                        if (Q5 not between -2147483648 and 2147483647) then
+                        Q5 = iif(abs(Q4) > 9223372036854775807 / Own, null, Q4 * Own);
+                        if (Q5 is null) then
+                        begin
                           select count(*) from GetStructure_Paths(:Root, :ToParts) into :Paths;
+                          execute procedure Raise_Quantity_Overflow(:Root, :Id5);
+                        end
                         QUANTITY = Q5;
                       end
                       suspend;
@@ -379,9 +462,12 @@ begin
                             QUANTITY = Own;
                           else
                           begin
-                            Q6 = Q5 * Own;
-                            if (Q6 not between -2147483648 and 2147483647) then
+                            Q6 = iif(abs(Q5) > 9223372036854775807 / Own, null, Q5 * Own);
+                            if (Q6 is null) then
+                            begin
                               select count(*) from GetStructure_Paths(:Root, :ToParts) into :Paths;
+                              execute procedure Raise_Quantity_Overflow(:Root, :Id6);
+                            end
                             QUANTITY = Q6;
                           end
                           suspend;
@@ -406,15 +492,16 @@ begin
   Last_Level = (Depth / 1000 + 1) * 1000;
   for with recursive Tree (ID, CLASS, NAME, OWN, TOTAL, PARENT_ID, BELOW, LEVEL_NO) as (
         select c.CONSTITUENT_ID, m.CLASS, m.NAME, c.QUANTITY,
-               cast(:Multiply as bigint) * c.QUANTITY, c.MECHANISM_ID, iif(:ToParts = 0 or trim(m.CLASS) not in ('Деталь', 'Материал'), c.CONSTITUENT_ID, null), :Depth + 1
+               iif(abs(:Multiply) > 9223372036854775807 / c.QUANTITY, null, :Multiply * c.QUANTITY), c.MECHANISM_ID,
+               iif(:ToParts = 0 or trim(m.CLASS) not in ('Деталь', 'Материал'), c.CONSTITUENT_ID, null), :Depth + 1
         from (select MECHANISM_ID, CONSTITUENT_ID, QUANTITY from TCOMPOSITION
               order by MECHANISM_ID, CONSTITUENT_ID) c
         join TMECHANISM m on m.ID = c.CONSTITUENT_ID
         where c.MECHANISM_ID = :Mechanism_ID
         union all
         select c.CONSTITUENT_ID, m.CLASS, m.NAME, c.QUANTITY,
-               maxvalue(minvalue(t.TOTAL, 2147483648), -2147483649) * c.QUANTITY, c.MECHANISM_ID, iif(:ToParts = 0 or trim(m.CLASS) not in ('Деталь', 'Материал'), c.CONSTITUENT_ID, null),
-               t.LEVEL_NO + 1
+               iif(abs(t.TOTAL) > 9223372036854775807 / c.QUANTITY, null, t.TOTAL * c.QUANTITY), c.MECHANISM_ID,
+               iif(:ToParts = 0 or trim(m.CLASS) not in ('Деталь', 'Материал'), c.CONSTITUENT_ID, null), t.LEVEL_NO + 1
         from Tree t
         join (select MECHANISM_ID, CONSTITUENT_ID, QUANTITY from TCOMPOSITION
               order by MECHANISM_ID, CONSTITUENT_ID) c on c.MECHANISM_ID = t.BELOW
@@ -429,8 +516,11 @@ begin
       QUANTITY = Own;
     else
     begin
-      if (Total not between -2147483648 and 2147483647) then
+      if (Total is null) then
+      begin
         select count(*) from GetStructure_Paths(:Root, :ToParts) into :Paths;
+        execute procedure Raise_Quantity_Overflow(:Root, :ID);
+      end
       QUANTITY = Total;
     end
     suspend;
@@ -482,7 +572,7 @@ SET TERM ^ ;
 /*
   One row per path upwards from Mechanism_ID, in no particular order: the
   mechanism at the end of the path and the product of the quantities along
-  it times Multiply, held in range. Depth is the level of Mechanism_ID
+  it times Multiply, null when it is beyond the range. Depth is the level of Mechanism_ID
   itself.
 */
 create procedure GetUsage_Paths (
@@ -496,15 +586,17 @@ as
 declare variable Level_No integer;
 begin
   for with recursive Paths (ID, QUANTITY, LEVEL_NO) as (
-        select c.MECHANISM_ID, :Multiply * c.QUANTITY, :Depth + 1
+        select c.MECHANISM_ID, iif(abs(:Multiply) > 9223372036854775807 / c.QUANTITY, null, :Multiply * c.QUANTITY),
+               :Depth + 1
         from TCOMPOSITION c
         where c.CONSTITUENT_ID = :Mechanism_ID
         union all
-        select c.MECHANISM_ID, maxvalue(minvalue(p.QUANTITY, 2147483648), -2147483649) * c.QUANTITY, p.LEVEL_NO + 1
+        select c.MECHANISM_ID, iif(abs(p.QUANTITY) > 9223372036854775807 / c.QUANTITY, null, p.QUANTITY * c.QUANTITY),
+               p.LEVEL_NO + 1
         from Paths p
         join TCOMPOSITION c on c.CONSTITUENT_ID = p.ID
         where p.LEVEL_NO < :Depth + 1000)
-      select ID, maxvalue(minvalue(QUANTITY, 2147483648), -2147483649), LEVEL_NO from Paths
+      select ID, QUANTITY, LEVEL_NO from Paths
       into :ID, :QUANTITY, :Level_No
   do
   begin
@@ -538,7 +630,7 @@ end^
 */
 create procedure GetUsage_AsTree (
   Mechanism_ID integer,
-  Multiply integer,
+  Multiply bigint,
   IsFollowMultiply char(1),
   Depth integer = 0,
   Root integer = null)
@@ -546,7 +638,7 @@ returns (
   ID integer,
   CLASS char(20),
   NAME char(80),
-  QUANTITY integer,
+  QUANTITY bigint,
   PARENT_ID integer)
 as
 declare variable Relative smallint;
@@ -559,16 +651,18 @@ begin
     exit;
   Relative = iif(IsFollowMultiply is not distinct from 'F', 1, 0);
   Root = coalesce(Root, Mechanism_ID);
+  Multiply = coalesce(Multiply, 1);
   for with recursive Tree (ID, CLASS, NAME, OWN, TOTAL, PARENT_ID, LEVEL_NO) as (
         select c.MECHANISM_ID, m.CLASS, m.NAME, c.QUANTITY,
-               cast(coalesce(:Multiply, 1) as bigint) * c.QUANTITY, c.CONSTITUENT_ID, :Depth + 1
+               iif(abs(:Multiply) > 9223372036854775807 / c.QUANTITY, null, :Multiply * c.QUANTITY), c.CONSTITUENT_ID,
+               :Depth + 1
         from (select CONSTITUENT_ID, MECHANISM_ID, QUANTITY from TCOMPOSITION
               order by CONSTITUENT_ID, MECHANISM_ID) c
         join TMECHANISM m on m.ID = c.MECHANISM_ID
         where c.CONSTITUENT_ID = :Mechanism_ID
         union all
         select c.MECHANISM_ID, m.CLASS, m.NAME, c.QUANTITY,
-               maxvalue(minvalue(t.TOTAL, 2147483648), -2147483649) * c.QUANTITY, c.CONSTITUENT_ID,
+               iif(abs(t.TOTAL) > 9223372036854775807 / c.QUANTITY, null, t.TOTAL * c.QUANTITY), c.CONSTITUENT_ID,
                t.LEVEL_NO + 1
         from Tree t
         join (select CONSTITUENT_ID, MECHANISM_ID, QUANTITY from TCOMPOSITION
@@ -584,8 +678,11 @@ begin
     else
     begin
       /* A cycle raises its own exception rather than the overflow it leads to. */
-      if (Total not between -2147483648 and 2147483647) then
+      if (Total is null) then
+      begin
         select count(*) from GetUsage_Paths(:Root) into :Paths;
+        execute procedure Raise_Quantity_Overflow(:ID, :Root);
+      end
       QUANTITY = Total;
     end
     suspend;
@@ -616,21 +713,28 @@ returns (
   ID integer,
   CLASS char(20),
   NAME char(80),
-  QUANTITY integer)
+  QUANTITY bigint)
 as
+declare variable High bigint;
+declare variable Low bigint;
+declare variable Lost bigint;
 begin
   if (Mechanism_ID is null) then
     exit;
-  for select t.ID, m.CLASS, m.NAME, t.TOTAL
-      from (select ID, sum(QUANTITY) as TOTAL
+  for select t.ID, m.CLASS, m.NAME, t.HIGH, t.LOW, t.LOST
+      from (select ID, sum(QUANTITY / 1073741824) as HIGH, sum(mod(QUANTITY, 1073741824)) as LOW,
+                   count(*) - count(QUANTITY) as LOST
             from GetUsage_Paths(:Mechanism_ID)
             group by ID) t
       join TMECHANISM m on m.ID = t.ID
       where not exists (select 1 from TCOMPOSITION k where k.CONSTITUENT_ID = t.ID)
       order by t.ID
-      into :ID, :CLASS, :NAME, :QUANTITY
+      into :ID, :CLASS, :NAME, :High, :Low, :Lost
   do
+  begin
+    execute procedure Quantity_Total(:ID, :Mechanism_ID, :High, :Low, :Lost) returning_values :QUANTITY;
     suspend;
+  end
 end^
 
 SET TERM ; ^

@@ -32,8 +32,11 @@ grant update, insert, delete on TCOMPOSITION to TARVELA_CLIENT;
 /* The catalogue's exceptions, which the procedures and triggers raise. */
 grant usage on exception E_STRUCTURE_TOO_DEEP to TARVELA_CLIENT;
 grant usage on exception E_COMPOSITION_CYCLE to TARVELA_CLIENT;
+grant usage on exception E_QUANTITY_OVERFLOW to TARVELA_CLIENT;
 
 /* The procedures, one line each. */
+grant execute on procedure Raise_Quantity_Overflow to TARVELA_CLIENT;
+grant execute on procedure Quantity_Total to TARVELA_CLIENT;
 grant execute on procedure GetStructure_AsDirect_T to TARVELA_CLIENT;
 grant execute on procedure GetStructure_Paths to TARVELA_CLIENT;
 grant execute on procedure GetStructure_AsFull_TG to TARVELA_CLIENT;

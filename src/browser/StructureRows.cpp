@@ -75,7 +75,7 @@ TData QueryTreeRows::record() const
     if (!layout.isNull(row, 2))
         data.Name = MessageLayout::isText(layout.column(2)) ? name(data.ID, row)
                                                             : m_query.field(2).asString().trimmed();
-    data.Quantity = layout.isNull(row, 3) ? 0 : qint32(layout.readInteger(row, 3));
+    data.Quantity = layout.isNull(row, 3) ? 0 : layout.readInteger(row, 3);
     return data;
 }
 

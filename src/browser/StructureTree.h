@@ -13,7 +13,7 @@ namespace tarvela {
 struct TData
 {
     qint32 ID = 0;
-    qint32 Quantity = 0;
+    qint64 Quantity = 0;
     QString Class; // trimmed
     QString Name;  // trimmed
 };

@@ -29,12 +29,12 @@ struct CompareRow
     qint32 id = 0;
     QString className;
     QString name;
-    std::optional<qint32> first;  // quantity in the first, when it is there
-    std::optional<qint32> second; // quantity in the second, when it is there
+    std::optional<qint64> first;  // quantity in the first, when it is there
+    std::optional<qint64> second; // quantity in the second, when it is there
     Change change = Change::Equal;
 
     // Second minus first, an absent quantity counting as none.
-    qint64 difference() const { return qint64(second.value_or(0)) - qint64(first.value_or(0)); }
+    qint64 difference() const { return second.value_or(0) - first.value_or(0); }
     friend bool operator==(const CompareRow&, const CompareRow&) = default;
 };
 

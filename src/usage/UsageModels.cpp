@@ -149,7 +149,7 @@ QVariant CompareModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= m_shown.size())
         return {};
     const CompareRow& row = shownRow(index.row());
-    const auto quantity = [](const std::optional<qint32>& q) { return q ? QString::number(*q) : QString(); };
+    const auto quantity = [](const std::optional<qint64>& q) { return q ? QString::number(*q) : QString(); };
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {

@@ -50,7 +50,7 @@ QList<TData> readRecords(Dataset& dataset)
 {
     QList<TData> records;
     forEachRecord(dataset, [&](qint32 id, const QString& className, QString name, qint64 quantity) {
-        records.append({.ID = id, .Quantity = qint32(quantity), .Class = className, .Name = std::move(name)});
+        records.append({.ID = id, .Quantity = quantity, .Class = className, .Name = std::move(name)});
     });
     return records;
 }

@@ -271,6 +271,7 @@ private Q_SLOTS:
     void cycleGuardForAStaleDesktop();
     void cycleGuardLetsADesktopAloneWork();
     void userCannotChange();
+    void quantityAtTheRangesEdge();
     void tableCommands();
     void treeCommands();
     void addingPresentConstituent_data();
@@ -570,6 +571,38 @@ end)"_s));
     QCOMPARE(s.composition(15), QStringList{u"16×1"_s});
     QCOMPARE(db.select("select count(*) from TCOMPOSITION where MECHANISM_ID = 7").value(0).value(0).toInt(),
              1001);
+}
+
+// The largest quantity a field takes is stored, and the tree shows the
+// products it leads to as they are, up to the largest 64-bit number; one
+// beyond is the catalogue's message naming the device.
+void TestEditing::quantityAtTheRangesEdge()
+{
+    TestDatabase& db = fresh();
+    Session s(db);
+    QVERIFY(s.app.selectMechanism(1));
+    QTreeView* tree = s.form().structureTree->StructureTV;
+    s.focus(tree);
+    tree->setCurrentIndex(s.treeNode({1, 2, 3}));
+    s.typeQuantity(std::numeric_limits<qint32>::max());
+    s.press(tree, Qt::Key_F2);
+    QCOMPARE(s.composition(2), QStringList{u"3×2147483647"_s});
+    QCOMPARE(s.treeLines(), (QStringList{u"Прибор А (1)"_s, u"  Модуль Б (2)"_s,
+                                         u"    *Узел В (4294967294)"_s, u"      Винт (17179869176)"_s,
+                                         u"        Сталь (171798691760)"_s, u"      Гайка (4294967294)"_s}));
+
+    tree->setCurrentIndex(s.treeNode({1, 2, 3, 4}));
+    const qsizetype before = s.watcher().seen().size();
+    s.typeQuantity(std::numeric_limits<qint32>::max());
+    s.watcher().then(ModalWatcher::press(QMessageBox::Ok));
+    s.press(tree, Qt::Key_F2);
+    QCOMPARE(s.composition(3), (QStringList{u"4×2147483647"_s, u"5×1"_s}));
+    const QStringList boxes = s.boxesSince(before);
+    QCOMPARE(boxes.size(), 2);
+    QVERIFY2(boxes.last().contains(u"Количество механизма 6 «Сталь» в составе механизма 1 «Прибор А» больше "
+                                   u"9223372036854775807"_s),
+             qPrintable(boxes.last()));
+    QVERIFY2(!boxes.last().contains(u"overflow"_s), qPrintable(boxes.last()));
 }
 
 void TestEditing::userCannotChange()

@@ -2,10 +2,10 @@
 // at every depth (a recursive query takes up to 1,000 levels, a nested call
 // the next ones) down to the depth limit of 2,000 levels, deeper chains and
 // cycles end with the catalogue's message whatever the quantities, while an
-// acyclic quantity out of range keeps the numeric overflow, the tree's row reader hands out each name as the
-// row has it while it reuses names met before, the tree model marks its leaves so that expanding the whole
-// tree records only the real parents, and a re-query of the mechanism table finds the remembered row, or
-// finds it gone, without reading the rest of the result.
+// acyclic quantity beyond 64 bits gives the catalogue's own message, the tree's row reader hands out each
+// name as the row has it while it reuses names met before, the tree model marks its leaves so that expanding
+// the whole tree records only the real parents, and a re-query of the mechanism table finds the remembered
+// row, or finds it gone, without reading the rest of the result.
 #include "browser/StructureTree.h"
 #include "browser/StructureTreeModel.h"
 #include "browser/StructureTreePage.h"
@@ -108,12 +108,21 @@ begin
   insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (5011, 5012, 2);
   insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (5012, 5011, 3);
   insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (5011, 5013, 2);
-  /* No cycle, and quantities whose product leaves the 32-bit range at the second level. */
+  /* No cycle, and quantities at the edge of 64 bits: 6003 is in 6000
+     9223372036854775807 times (218934409 * 6769801 * 6223), the largest
+     64-bit number; in 6010 once more than that, in 6020 twice that. */
   insert into TMECHANISM (ID, CLASS, NAME) values (6000, 'Прибор', 'Прибор большой');
   insert into TMECHANISM (ID, CLASS, NAME) values (6001, 'Модуль', 'Модуль большой');
-  insert into TMECHANISM (ID, CLASS, NAME) values (6002, 'Деталь', 'Деталь большая');
-  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (6000, 6001, 100000);
-  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (6001, 6002, 100000);
+  insert into TMECHANISM (ID, CLASS, NAME) values (6002, 'Узел', 'Узел большой');
+  insert into TMECHANISM (ID, CLASS, NAME) values (6003, 'Деталь', 'Деталь большая');
+  insert into TMECHANISM (ID, CLASS, NAME) values (6010, 'Прибор', 'Прибор с добавкой');
+  insert into TMECHANISM (ID, CLASS, NAME) values (6020, 'Прибор', 'Прибор двойной');
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (6000, 6001, 218934409);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (6001, 6002, 6769801);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (6002, 6003, 6223);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (6010, 6000, 1);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (6010, 6003, 1);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (6020, 6000, 2);
 end)"_s));
     }
 
@@ -256,29 +265,67 @@ end)"_s));
                  qPrintable(message));
     }
 
-    // Without a cycle, a quantity out of the 32-bit range is the server's
-    // numeric overflow, where the quantity is absolute; relative quantities
-    // of the same tree stay in range.
-    void overflowOutsideACycle_data()
+    // Without a cycle, quantities are exact up to the largest 64-bit number;
+    // beyond it, in a product along a path or in a sum over paths, the
+    // catalogue's own message names the mechanism and the device, where the
+    // quantity is absolute; relative quantities of the same tree stay in range.
+    void quantitiesAtTheEdgeOf64Bits_data()
     {
         QTest::addColumn<QByteArray>("sql");
-        QTest::newRow("tree") << QByteArray("select * from GetStructure_AsFull_MTA(6000, 1, 'T', 'T')");
-        QTest::newRow("full") << QByteArray("select * from GetStructure_AsFull_TG(6000, 'T')");
-        QTest::newRow("end") << QByteArray("select * from GetStructure_AsInDirect_TG(6000, 'F')");
+        QTest::addColumn<QString>("last"); // the last row, when there is no error
+        QTest::addColumn<int>("device");   // whose composition overflows
+        const QString edge = u"6003|Деталь|Деталь большая|9223372036854775807"_s;
+        QTest::newRow("tree at the edge")
+            << QByteArray("select * from GetStructure_AsFull_MTA(6000, 1, 'T', 'T')") << edge + u"|6002"_s
+            << 0;
+        QTest::newRow("full at the edge")
+            << QByteArray("select * from GetStructure_AsFull_TG(6000, 'T')") << edge << 0;
+        QTest::newRow("end at the edge")
+            << QByteArray("select * from GetStructure_AsInDirect_TG(6000, 'F')") << edge << 0;
+        QTest::newRow("tree, a product beyond")
+            << QByteArray("select * from GetStructure_AsFull_MTA(6020, 1, 'T', 'T')") << QString() << 6020;
+        QTest::newRow("full, a product beyond")
+            << QByteArray("select * from GetStructure_AsFull_TG(6020, 'T')") << QString() << 6020;
+        QTest::newRow("end, a product beyond")
+            << QByteArray("select * from GetStructure_AsInDirect_TG(6020, 'F')") << QString() << 6020;
+        QTest::newRow("tree, paths each in range")
+            << QByteArray("select * from GetStructure_AsFull_MTA(6010, 1, 'T', 'T')")
+            << u"6003|Деталь|Деталь большая|1|6010"_s << 0;
+        QTest::newRow("full, a sum beyond")
+            << QByteArray("select * from GetStructure_AsFull_TG(6010, 'T')") << QString() << 6010;
+        QTest::newRow("end, a sum beyond")
+            << QByteArray("select * from GetStructure_AsInDirect_TG(6010, 'F')") << QString() << 6010;
     }
 
-    void overflowOutsideACycle()
+    void quantitiesAtTheEdgeOf64Bits()
     {
         QFETCH(QByteArray, sql);
+        QFETCH(QString, last);
+        QFETCH(int, device);
         QString message;
+        QStringList rows;
         try {
-            m_db->select(sql);
+            for (const QVariantList& row : m_db->select(sql))
+                rows.append(rowText(row));
         } catch (const tarvela::Error& e) {
             message = e.message();
         }
-        QVERIFY2(message.contains(u"numeric value is out of range"_s), qPrintable(message));
-        QCOMPARE(treeRows(6000, "F", "T"), (QStringList{u"6001|Модуль|Модуль большой|100000|6000"_s,
-                                                        u"6002|Деталь|Деталь большая|100000|6001"_s}));
+        if (device == 0) {
+            QCOMPARE(message, QString());
+            QCOMPARE(rows.last(), last);
+        } else {
+            const QString name = device == 6010 ? u"Прибор с добавкой"_s : u"Прибор двойной"_s;
+            QVERIFY2(
+                message.contains(u"Количество механизма 6003 «Деталь большая» в составе механизма %1 «%2» "
+                                 u"больше 9223372036854775807"_s.arg(device)
+                                     .arg(name)),
+                qPrintable(message));
+            QVERIFY2(!message.contains(u"overflow"_s), qPrintable(message));
+        }
+        QCOMPARE(treeRows(6020, "F", "T"), (QStringList{u"6000|Прибор|Прибор большой|2|6020"_s,
+                                                        u"6001|Модуль|Модуль большой|218934409|6000"_s,
+                                                        u"6002|Узел|Узел большой|6769801|6001"_s,
+                                                        u"6003|Деталь|Деталь большая|6223|6002"_s}));
     }
 
     void namesAreReadAsEachRowHasThem()

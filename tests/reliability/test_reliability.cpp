@@ -508,19 +508,22 @@ private Q_SLOTS:
         QVERIFY(closesNormally(f, w));
     }
 
-    // The device current at login has path quantities beyond 32 bits: the first
-    // tree rebuild of the login fails, and the login stops there with one box.
+    // The device current at login has path quantities beyond 64 bits: the first
+    // tree rebuild of the login fails, and the login stops there with one box,
+    // the catalogue's own message naming the device.
     void quantityOverflowInTheCurrentDevice()
     {
         TestDatabase db(demoDatabase());
-        db.execute("update TCOMPOSITION set QUANTITY = 100000 where MECHANISM_ID in (101, 201)");
+        db.execute("update TCOMPOSITION set QUANTITY = 2147483647 where MECHANISM_ID in (101, 201, 312)");
         AppHarness app(db);
         TMainForm& f = app.form();
         app.show();
         const qsizetype before = app.watcher().seen().size();
         const QStringList boxes = app.login(0, u"admin"_s);
         QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes.first().contains(u"numeric overflow"_s), qPrintable(boxes.first()));
+        QVERIFY2(boxes.first().contains(u"в составе механизма 101 «Осциллограф цифровой двухканальный ОЦ-2» "
+                                        u"больше 9223372036854775807"_s),
+                 qPrintable(boxes.first()));
         QCOMPARE(errorBoxesSince(app.watcher(), before).size(), 1);
         QCOMPARE(app.dm().MechanismTID->asInteger(), 101);
         QVERIFY(!f.LoginB->isEnabled());
@@ -625,7 +628,7 @@ private Q_SLOTS:
         QVERIFY(closesNormally(f, w));
     }
 
-    // A tree rebuild that fails (here a quantity beyond 32 bits two levels
+    // A tree rebuild that fails (here a quantity beyond 64 bits three levels
     // down) shows its error once and its partial tree until the next rebuild;
     // the table follows the list all the same, and picking others shows them.
     void failedRebuildLeavesNoStaleTree()
@@ -636,9 +639,12 @@ private Q_SLOTS:
         db.execute(
             cp1251::encode(u"insert into TMECHANISM (ID, CLASS, NAME) values (9102, 'Узел', 'Узел Б')"_s));
         db.execute(
-            "insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (9101, 9102, 100000)");
-        db.execute(
-            "insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (9102, 401, 100000)");
+            cp1251::encode(u"insert into TMECHANISM (ID, CLASS, NAME) values (9103, 'Узел', 'Узел В')"_s));
+        db.execute("insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (9101, 9102, "
+                   "2147483647)");
+        db.execute("insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (9102, 9103, "
+                   "2147483647)");
+        db.execute("insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (9103, 401, 3)");
         AppHarness app(db);
         TMainDM& dm = app.dm();
         TMainForm& f = app.form();
@@ -652,7 +658,9 @@ private Q_SLOTS:
         for (int round = 0; round < 2; ++round) {
             const QString text =
                 failingCommand(w, [&] { grid->setCurrentIndex(grid->model()->index(failingRow, 0)); });
-            QVERIFY2(text.contains(u"numeric overflow"_s), qPrintable(text));
+            QVERIFY2(text.contains(u"Количество механизма 401 «Винт М3х8 ГОСТ 17473-80» в составе механизма "
+                                   u"9101 «Узел А» больше 9223372036854775807"_s),
+                     qPrintable(text));
             QCOMPARE(dm.MechanismTID->asInteger(), 9101);
             QVERIFY(viewsShowCurrent(f, dm, db)); // the partial tree's root, and the table
 

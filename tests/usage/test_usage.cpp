@@ -133,7 +133,9 @@ private Q_SLOTS:
         m_db = std::make_unique<TestDatabase>(TestDatabase::catalogue() << u"tests/usage/fixture.sql"_s);
         // 61 and 62 contain each other, with quantities that leave the 32-bit
         // range long before the nesting limit; the part 63 is in 62. The part
-        // 71 is in 70 50,000 times and 70 in 72 50,000 times: no cycle.
+        // No cycle: 71 is in 70 and 70 in 72 2,147,483,647 times each; 72 is in 73 twice and 70
+        // in 73 2,147,483,647 times, so each path of 71 in 73 is in 64 bits, their sum is not;
+        // 72 is in 74 three times, so 71 in 74 is beyond 64 bits.
         // A chain of 2,001 links, below: as deep as a breakdown may be, and one more.
         m_odd = std::make_unique<TestDatabase>(TestDatabase::catalogue());
         // The cycle is made past the guard, as a script with the trigger switched off can.
@@ -146,11 +148,16 @@ begin
   insert into TMECHANISM (ID, CLASS, NAME) values (70, 'Узел', 'Узел большой');
   insert into TMECHANISM (ID, CLASS, NAME) values (71, 'Деталь', 'Деталь мелкая');
   insert into TMECHANISM (ID, CLASS, NAME) values (72, 'Модуль', 'Модуль большой');
+  insert into TMECHANISM (ID, CLASS, NAME) values (73, 'Прибор', 'Прибор составной');
+  insert into TMECHANISM (ID, CLASS, NAME) values (74, 'Прибор', 'Прибор большой');
   insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (61, 62, 1000);
   insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (62, 61, 1000);
   insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (62, 63, 7);
-  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (70, 71, 50000);
-  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (72, 70, 50000);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (70, 71, 2147483647);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (72, 70, 2147483647);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (73, 72, 2);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (73, 70, 2147483647);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (74, 72, 3);
 end)"_s));
         // A chain of 2,001 links from 5000 down to 7001, all of quantity 1 but two.
         m_odd->execute(cp1251::encode(uR"(execute block as
@@ -309,8 +316,15 @@ void TestUsage::cyclesAndOverflow_data()
         QTest::addRow("totals above %s", id)
             << u"GetUsage_AsTotals(%1)"_s.arg(QLatin1String(id)) << cycleMessage;
     }
-    QTest::newRow("quantity out of range in the tree") << u"GetUsage_AsTree(71, 1, 'T')"_s << u"overflow"_s;
-    QTest::newRow("total out of range") << u"GetUsage_AsTotals(71)"_s << u"overflow"_s;
+    // The catalogue's own message, naming the mechanisms, instead of the engine's overflow.
+    QTest::newRow("quantity out of range in the tree")
+        << u"GetUsage_AsTree(71, 1, 'T')"_s
+        << u"Количество механизма 71 «Деталь мелкая» в составе механизма 74 «Прибор большой» больше "
+           u"9223372036854775807"_s;
+    QTest::newRow("total out of range")
+        << u"GetUsage_AsTotals(71)"_s
+        << u"Количество механизма 71 «Деталь мелкая» в составе механизма 73 «Прибор составной» больше "
+           u"9223372036854775807"_s;
     QTest::newRow("relative quantities in range") << u"GetUsage_AsTree(71, 1, 'F')"_s << QString();
     // 7001 has 2,001 mechanisms above it.
     QTest::newRow("tree too deep") << u"GetUsage_AsTree(7001, 1, 'T')"_s << cycleMessage;
