@@ -498,4 +498,43 @@ void executeStatement(Connection& connection, Firebird::ITransaction* transactio
     statement.execute(transaction, parameters.isEmpty() ? nullptr : &inputLayout, input.data());
 }
 
+QList<QVariantList> selectCommitted(Connection& connection, const QByteArray& sql,
+                                    const QVariantList& parameters)
+{
+    connection.connect();
+    Firebird::ITransaction* transaction = nullptr;
+    fbCall([&] {
+        FbStatus status;
+        Firebird::IXpbBuilder* tpb =
+            FbClient::get().util()->getXpbBuilder(status.get(), Firebird::IXpbBuilder::TPB, nullptr, 0);
+        try {
+            tpb->insertTag(status.get(), isc_tpb_read_committed);
+            tpb->insertTag(status.get(), isc_tpb_rec_version);
+            tpb->insertTag(status.get(), isc_tpb_read);
+            transaction = connection.handle()->startTransaction(
+                status.get(), tpb->getBufferLength(status.get()), tpb->getBuffer(status.get()));
+        } catch (...) {
+            tpb->dispose();
+            throw;
+        }
+        tpb->dispose();
+    });
+    try {
+        QList<QVariantList> rows = selectRows(connection, transaction, sql, parameters);
+        fbCall([&] {
+            FbStatus status;
+            transaction->commit(status.get());
+        });
+        return rows;
+    } catch (...) {
+        FbStatus status;
+        try {
+            transaction->rollback(status.get());
+        } catch (const Firebird::FbException&) {
+            transaction->release();
+        }
+        throw;
+    }
+}
+
 } // namespace tarvela

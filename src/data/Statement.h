@@ -133,5 +133,10 @@ QList<QVariantList> selectRows(Connection& connection, Firebird::ITransaction* t
                                const QByteArray& sql, const QVariantList& parameters = {});
 void executeStatement(Connection& connection, Firebird::ITransaction* transaction, const QByteArray& sql,
                       const QVariantList& parameters = {});
+// The same read in a short read-only transaction of its own that sees what
+// every connection has committed up to now, whatever the snapshot of the
+// connection's own transaction (connects first when needed).
+QList<QVariantList> selectCommitted(Connection& connection, const QByteArray& sql,
+                                    const QVariantList& parameters = {});
 
 } // namespace tarvela
