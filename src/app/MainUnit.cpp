@@ -14,6 +14,7 @@
 #include "data/DataUnit.h"
 #include "editing/CatalogueEditing.h"
 #include "export/ExportInstall.h"
+#include "history/HistoryCommands.h"
 #include "import/ImportCommands.h"
 #include "login/LoginUnit.h"
 #include "requirement/RequirementCommands.h"
@@ -276,9 +277,12 @@ void TMainForm::setUnits(const Units& units)
         mechanismFind = new MechanismFind(*mechanismList, *m_units.mainDM, this);
         UsageCommands* usage =
             installUsageCommands(this, mechanismList->MechPM, structureTree->options(), *m_units.mainDM);
-        installCatalogueEditing(*m_units.mainDM, *mechanismList, *structureTable, *structureTree);
+        CatalogueEditing* editing =
+            installCatalogueEditing(*m_units.mainDM, *mechanismList, *structureTable, *structureTree);
         installExportCommands(*mechanismList, *structureTable, *structureTree, m_units.statForm, usage,
                               *m_units.mainDM, this);
+        installHistoryCommands(this, *m_units.mainDM, *mechanismList, *structureTable, *structureTree,
+                               *editing);
         installRequirementCommands(this, *mechanismList, *m_units.mainDM);
         installImportCommands(this, *mechanismList, *m_units.mainDM);
         // Tab goes as the eye reads: the toolbar, the list with its classes, then the composition.

@@ -71,6 +71,8 @@ public:
     // its statement: the table's query runs anew, which rebuilds the tree; then
     // the selections are put back.
     void showChange(const Selection& selection);
+    // Where the views' selections are now.
+    Selection currentSelection() const;
 
 private:
     // One composition row as a view shows it: the whole and the constituent.
@@ -96,7 +98,6 @@ private:
     bool changeQuantityOf(const Row& row);
     bool removeConstituent(const Row& row);
 
-    Selection currentSelection() const;
     void selectTableRow(const Selection& selection);
     void selectTreeNode(const QList<qint32>& path);
 

@@ -74,6 +74,10 @@ public:
     void addToQuantity(qint32 mechanism, qint32 constituent, qint32 extra);
     void changeQuantity(qint32 mechanism, qint32 constituent, qint32 quantity);
     void removeConstituent(qint32 mechanism, qint32 constituent);
+    // One statement of a change that the commands above do not cover (undo
+    // restores rows with it), refused and worded as they are; inside
+    // Transaction::makeDurable it is part of that change.
+    void changeRow(const QByteArray& sql, const QVariantList& parameters) { change(sql, parameters); }
 
     // Stores a batch in one durable change: all of it, or, when the database
     // refuses any statement (a rule, another connection's change) or progress

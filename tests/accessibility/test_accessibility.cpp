@@ -577,12 +577,17 @@ void TestAccessibility::contextMenuKeys()
     QCOMPARE(QApplication::focusWidget(), target);
     QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QTRY_COMPARE(QApplication::activePopupWidget(), menu);
-    // The menu opens below the start of the current row.
+    // The menu opens below the start of the current row; one too tall for the
+    // screen below it is moved up just enough to end at the screen's foot.
     const QRect rowRect(target->viewport()->mapToGlobal(target->visualRect(row).topLeft()),
                         target->visualRect(row).size());
-    QVERIFY2(menu->pos().y() >= rowRect.top() && menu->pos().y() <= rowRect.bottom() + 1,
-             qPrintable(
-                 u"menu at %1, row %2..%3"_s.arg(menu->pos().y()).arg(rowRect.top()).arg(rowRect.bottom())));
+    const int screenBottom = menu->screen()->geometry().bottom();
+    const int top = qMin(rowRect.top(), screenBottom + 1 - menu->height());
+    QVERIFY2(menu->pos().y() >= top && menu->pos().y() <= rowRect.bottom() + 1,
+             qPrintable(u"menu at %1, row %2..%3, screen's foot %4"_s.arg(menu->pos().y())
+                            .arg(rowRect.top())
+                            .arg(rowRect.bottom())
+                            .arg(screenBottom)));
     QVERIFY(menu->pos().x() >= rowRect.left() && menu->pos().x() <= rowRect.right());
     menu->close();
     QCOMPARE(target->currentIndex(), row);

@@ -1,0 +1,101 @@
+#include "history/HistoryCommands.h"
+
+#include "browser/MechanismList.h"
+#include "browser/StructureTable.h"
+#include "browser/StructureTreePage.h"
+#include "core/ErrorDisplay.h"
+#include "core/WaitCursor.h"
+#include "data/DataUnit.h"
+#include "editing/CatalogueEditing.h"
+#include "history/ChangeUndo.h"
+
+#include <QAction>
+#include <QMenu>
+
+using namespace Qt::StringLiterals;
+
+namespace tarvela {
+
+HistoryCommands::HistoryCommands(QWidget* mainWindow, TMainDM& dm, MechanismList& list, StructureTable& table,
+                                 StructureTreePage& tree, CatalogueEditing& editing)
+    : QObject(mainWindow), undo(new ChangeUndo(dm, this)), m_dm(dm), m_list(list), m_editing(editing)
+{
+    setObjectName(u"HistoryCommands"_s);
+    UndoMI = new QAction(u"Отменить"_s, this);
+    UndoMI->setObjectName(u"UndoMI"_s);
+    UndoMI->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    RedoMI = new QAction(u"Повторить"_s, this);
+    RedoMI->setObjectName(u"RedoMI"_s);
+    RedoMI->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    for (QAction* action : {UndoMI, RedoMI}) {
+        // The keys work wherever the focus is in the main window.
+        action->setShortcutContext(Qt::WindowShortcut);
+        mainWindow->addAction(action);
+    }
+    for (QMenu* menu : {list.MechPM, table.StrPM, tree.TreePM}) {
+        menu->addSeparator();
+        menu->addAction(UndoMI);
+        menu->addAction(RedoMI);
+        connect(menu, &QMenu::aboutToShow, this, guard(this, &HistoryCommands::updateCaptions));
+    }
+    connect(UndoMI, &QAction::triggered, this, guard(this, &HistoryCommands::UndoMIClick));
+    connect(RedoMI, &QAction::triggered, this, guard(this, &HistoryCommands::RedoMIClick));
+    connect(undo, &ChangeUndo::stacksChanged, this, &HistoryCommands::updateCommands);
+    connect(undo, &ChangeUndo::reverted, this, [this](bool mechanisms) {
+        if (mechanisms && m_dm.MechanismT->isActive())
+            m_dm.MechanismT->requery();
+        m_editing.showChange(m_editing.currentSelection());
+    });
+    connect(&dm, &TMainDM::catalogueEditableChanged, this, &HistoryCommands::updateCommands);
+    updateCommands();
+}
+
+void HistoryCommands::updateCommands()
+{
+    const bool editable = m_dm.catalogueEditable();
+    UndoMI->setVisible(editable);
+    RedoMI->setVisible(editable);
+    UndoMI->setEnabled(editable && undo->canUndo());
+    RedoMI->setEnabled(editable && undo->canRedo());
+    if (!undo->canUndo())
+        UndoMI->setText(u"Отменить"_s);
+    if (!undo->canRedo())
+        RedoMI->setText(u"Повторить"_s);
+}
+
+void HistoryCommands::updateCaptions()
+{
+    updateCommands();
+    if (!m_dm.catalogueEditable())
+        return;
+    if (undo->canUndo())
+        UndoMI->setText(u"Отменить: "_s + undo->undoLabel());
+    if (undo->canRedo())
+        RedoMI->setText(u"Повторить: "_s + undo->redoLabel());
+}
+
+void HistoryCommands::UndoMIClick()
+{
+    if (!m_dm.catalogueEditable() || !undo->canUndo())
+        return;
+    WaitCursor wait;
+    undo->undo();
+}
+
+void HistoryCommands::RedoMIClick()
+{
+    if (!m_dm.catalogueEditable() || !undo->canRedo())
+        return;
+    WaitCursor wait;
+    undo->redo();
+}
+
+HistoryCommands* installHistoryCommands(QWidget* mainWindow, TMainDM& dm, MechanismList& list,
+                                        StructureTable& table, StructureTreePage& tree,
+                                        CatalogueEditing& editing)
+{
+    return new HistoryCommands(mainWindow, dm, list, table, tree, editing);
+}
+
+} // namespace tarvela
