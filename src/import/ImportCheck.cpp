@@ -804,28 +804,33 @@ QString importClassWord(const QString& cell)
     return {};
 }
 
-qint64 ImportPlan::addedCount() const
+namespace {
+
+// The lines of one kind over every mechanism of a plan.
+qint64 linesOf(const QList<ImportMechanismChange>& changes,
+               QList<ImportChangeLine> ImportMechanismChange::*kind)
 {
     qint64 n = 0;
     for (const ImportMechanismChange& c : changes)
-        n += c.added.size();
+        n += (c.*kind).size();
     return n;
+}
+
+} // namespace
+
+qint64 ImportPlan::addedCount() const
+{
+    return linesOf(changes, &ImportMechanismChange::added);
 }
 
 qint64 ImportPlan::changedCount() const
 {
-    qint64 n = 0;
-    for (const ImportMechanismChange& c : changes)
-        n += c.changed.size();
-    return n;
+    return linesOf(changes, &ImportMechanismChange::changed);
 }
 
 qint64 ImportPlan::removedCount() const
 {
-    qint64 n = 0;
-    for (const ImportMechanismChange& c : changes)
-        n += c.removed.size();
-    return n;
+    return linesOf(changes, &ImportMechanismChange::removed);
 }
 
 CatalogueBatch ImportPlan::batch() const

@@ -5,6 +5,7 @@
 #include "core/Error.h"
 #include "data/DataUnit.h"
 #include "editing/CatalogueEditor.h"
+#include "export/ExportData.h"
 #include "export/ExportFile.h"
 #include "export/TextFormats.h"
 #include "export/XlsxExport.h"
@@ -29,7 +30,7 @@ namespace {
 
 QStringList fixture()
 {
-    return TestDatabase::catalogue() << u"tests/import/fixture.sql"_s;
+    return TestDatabase::catalogue() << u"tests/editing/fixture.sql"_s << u"tests/import/washers.sql"_s;
 }
 
 // A data module on a database, in a working folder with its database.ini,
@@ -385,9 +386,9 @@ private Q_SLOTS:
                u"М8;4\n3;;Гайка;4\n"
                "2;;Узел свободный;1\n2;Деталь;Болт М8;8\n"_s
             << ImportOptions{}
-            << QStringList{u"10 «Стенд»: +11 «Рама» 2; +7 «Узел свободный» 1; +12 «Болт М8» 8"_s,
-                           u"11 «Рама»: +12 «Болт М8» 4; +5 «Гайка» 4"_s}
-            << QStringList{u"10 Прибор Стенд"_s, u"11 Узел Рама"_s, u"12 Деталь Болт М8"_s};
+            << QStringList{u"17 «Стенд»: +18 «Рама» 2; +7 «Узел свободный» 1; +19 «Болт М8» 8"_s,
+                           u"18 «Рама»: +19 «Болт М8» 4; +5 «Гайка» 4"_s}
+            << QStringList{u"17 Прибор Стенд"_s, u"18 Узел Рама"_s, u"19 Деталь Болт М8"_s};
         QTest::newRow("indented by blanks under the chosen mechanism")
             << u"Название;Кол-во\nУзел В;1\n  Винт;4\n  Гайка;3\nСталь;2\n"_s << forMechanism(7)
             << QStringList{u"7 «Узел свободный»: +3 «Узел В» 1; +6 «Сталь» 2; =0"_s,
@@ -494,6 +495,20 @@ private Q_SLOTS:
                                          throw Cancelled{};
                                  }));
         QCOMPARE(catalogueDump(db), restored);
+    }
+
+    void checkCancelled()
+    {
+        struct CancelAtOnce : ExportProgress
+        {
+            void advance(qint64, qint64) override { throw ExportCancelled{}; }
+        } cancel;
+        SourceTable table;
+        table.rows.append({1, {u"ID механизма"_s, u"ID составляющей"_s, u"Кол-во"_s}});
+        for (int i = 0; i < 3000; ++i)
+            table.rows.append({i + 2, {u"7"_s, u"4"_s, u"1"_s}});
+        QVERIFY_THROWS_EXCEPTION(ExportCancelled, checkImport(*dm().TarvelaDB, *dm().TarvelaTr, table,
+                                                              recogniseMapping(table), {}, &cancel));
     }
 
     void userAccountMayNotImport()

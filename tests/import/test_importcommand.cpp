@@ -108,7 +108,8 @@ private Q_SLOTS:
 
     void onlyTheAdministratorImports()
     {
-        TestDatabase db(TestDatabase::catalogue() << u"tests/import/fixture.sql"_s);
+        TestDatabase db(TestDatabase::catalogue()
+                        << u"tests/editing/fixture.sql"_s << u"tests/import/washers.sql"_s);
         AppHarness app(db);
         app.show();
         app.login(1, u"user"_s);
@@ -124,7 +125,8 @@ private Q_SLOTS:
 
     void errorsListedAndExportedNothingStored()
     {
-        TestDatabase db(TestDatabase::catalogue() << u"tests/import/fixture.sql"_s);
+        TestDatabase db(TestDatabase::catalogue()
+                        << u"tests/editing/fixture.sql"_s << u"tests/import/washers.sql"_s);
         AppHarness app(db);
         app.show();
         app.login(0, u"admin"_s);
