@@ -140,6 +140,9 @@ void listFigures(const Options& o, QtSqlPeer& peer)
     const auto [exported, peerExported] = timePair(
         qMax(1, o.runs / 2),
         [&] {
+            // The first row current, so that the query reads its first rows
+            // only, as after a filter change: the export fetches the rest.
+            t.moveTo(0);
             t.requery();
             settle(s.grid());
             return timed([&] {
