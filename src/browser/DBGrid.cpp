@@ -57,7 +57,10 @@ DBGrid::DBGrid(DataSource* source, QList<GridColumn> columns, QWidget* parent) :
             return;
         }
         // Shown once the view has finished what it was doing.
-        QTimer::singleShot(0, [message] { showError(message); });
+        QTimer::singleShot(0, [message] {
+            const auto [text, details] = displayedError(Error(message));
+            showError(text, details);
+        });
     });
     if (Dataset* ds = dataset())
         connect(ds, &Dataset::currentRowChanged, this, &DBGrid::followDataset);

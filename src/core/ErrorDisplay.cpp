@@ -25,11 +25,21 @@ QString errorDisplayText(const QString& message)
     return message;
 }
 
-void showError(const QString& message)
+void showError(const QString& message, const QString& details)
 {
     QMessageBox box(QMessageBox::Critical, applicationTitle(), errorDisplayText(message), QMessageBox::Ok,
                     QApplication::activeWindow());
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     box.exec();
+}
+
+std::pair<QString, QString> displayedError(const Error& error)
+{
+    if (error.details().isEmpty())
+        if (const std::optional<CatalogueException> own = catalogueException(error.message()))
+            return {own->text, error.message()};
+    return {error.message(), error.details()};
 }
 
 namespace {
@@ -65,7 +75,8 @@ void reportError(std::exception_ptr error)
     try {
         std::rethrow_exception(error);
     } catch (const Error& e) {
-        showError(e.message());
+        const auto [message, details] = displayedError(e);
+        showError(message, details);
     } catch (const std::exception& e) {
         showError(QString::fromLocal8Bit(e.what()));
     } catch (...) {

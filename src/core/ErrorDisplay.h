@@ -10,6 +10,8 @@ class QAction;
 
 namespace tarvela {
 
+class Error;
+
 // Title of the task bar button and of every message box of the program.
 QString applicationTitle();
 
@@ -18,8 +20,13 @@ QString applicationTitle();
 QString errorDisplayText(const QString& message);
 
 // The default error display: a modal box with the application title, an error
-// icon, one OK button and the message.
-void showError(const QString& message);
+// icon, one OK button and the message; details, when given, in the part of
+// the box that its "Подробности" button opens.
+void showError(const QString& message, const QString& details = {});
+
+// What the error display shows of an error: an exception of the catalogue in
+// its own words, the server's lines (where it was raised) as details.
+std::pair<QString, QString> displayedError(const Error& error);
 
 // Runs a command; an error escaping it goes to the default error display and
 // the caller (an event handler) simply returns, so the event loop goes on.

@@ -35,6 +35,65 @@ class TestErrorDisplay : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void catalogueExceptions_data()
+    {
+        QTest::addColumn<QString>("serverMessage");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("procedure, its stack")
+            << u"exception 2\n-E_STRUCTURE_TOO_DEEP\n-Состав механизма содержит цикл или слишком глубок\n"
+               u"-At procedure 'GETSTRUCTURE_PATHS' line: 34, col: 9\n"
+               u"At procedure 'GETSTRUCTURE_ASFULL_TG' line: 13, col: 3"_s
+            << u"E_STRUCTURE_TOO_DEEP"_s << u"Состав механизма содержит цикл или слишком глубок"_s;
+        QTest::newRow("trigger")
+            << u"exception 1\n-E_COMPOSITION_CYCLE\n-Механизм 5 «А» не может входить в собственный состав\n"
+               u"-At trigger 'TCOMPOSITION_CYCLE_GUARD' line: 52, col: 5"_s
+            << u"E_COMPOSITION_CYCLE"_s << u"Механизм 5 «А» не может входить в собственный состав"_s;
+        QTest::newRow("the program's explanation in front")
+            << u"Состав не изменён.\n\nexception 1\n-E_X\n-Текст\n-At block line: 1, col: 1"_s << u"E_X"_s
+            << u"Состав не изменён.\n\nТекст"_s;
+        QTest::newRow("an engine error")
+            << u"Dynamic SQL Error\n-SQL error code = -204\n-Table unknown"_s << QString() << QString();
+        QTest::newRow("the word without its form")
+            << u"exception 2 happened\n-E_X\n-Текст"_s << QString() << QString();
+    }
+
+    // The display shows an exception of the catalogue in its own words and
+    // keeps the server's lines for the box's details.
+    void catalogueExceptions()
+    {
+        QFETCH(QString, serverMessage);
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        const std::optional<CatalogueException> own = catalogueException(serverMessage);
+        QCOMPARE(own.has_value(), !name.isEmpty());
+        const auto [shown, details] = displayedError(DatabaseError(serverMessage));
+        if (!own) {
+            QCOMPARE(shown, serverMessage);
+            QVERIFY(details.isEmpty());
+            return;
+        }
+        QCOMPARE(own->name, name);
+        QCOMPARE(own->text, text);
+        QCOMPARE(shown, text);
+        QCOMPARE(details, serverMessage);
+        // An error that has its details already is shown as it was made.
+        const auto [made, itsDetails] = displayedError(Error(u"Своё"_s, serverMessage));
+        QCOMPARE(made, u"Своё"_s);
+        QCOMPARE(itsDetails, serverMessage);
+    }
+
+    // The box holds the details in its part that the user opens.
+    void boxShowsDetailsApart()
+    {
+        ModalWatcher watcher;
+        runGuarded(
+            [] { throw DatabaseError(u"exception 2\n-E_X\n-Текст\n-At procedure 'P' line: 1, col: 1"_s); });
+        QCOMPARE(watcher.seen().size(), 1);
+        QCOMPARE(watcher.seen().first().text, u"Текст."_s);
+        QVERIFY(watcher.seen().first().details.contains(u"At procedure 'P'"_s));
+    }
+
     void invokedHandlerStopsTheInvokingCommand_data()
     {
         QTest::addColumn<bool>("checkable");

@@ -97,6 +97,7 @@ void ModalWatcher::poll()
     seen.title = modal->windowTitle();
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         seen.text = box->text();
+        seen.details = box->detailedText();
         seen.icon = box->icon();
     }
     seen.expected = !m_actions.empty();

@@ -21,7 +21,8 @@ public:
     {
         QString className;
         QString title;
-        QString text; // message box text; empty for other dialogs
+        QString text;    // message box text; empty for other dialogs
+        QString details; // what the box's "Подробности" part holds
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         bool expected = true;
     };
