@@ -47,5 +47,6 @@ grant execute on procedure GetUsage_Paths to TARVELA_CLIENT;
 grant execute on procedure GetUsage_AsTree to TARVELA_CLIENT;
 grant execute on procedure GetUsage_AsTotals to TARVELA_CLIENT;
 grant execute on procedure Journal_OpenGroup to TARVELA_CLIENT;
+grant execute on procedure GetStructure_Cycle to TARVELA_CLIENT;
 
 commit;

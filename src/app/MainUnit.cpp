@@ -6,6 +6,7 @@
 #include "browser/MechanismList.h"
 #include "browser/StructureTable.h"
 #include "browser/StructureTreePage.h"
+#include "core/Error.h"
 #include "core/ErrorDisplay.h"
 #include "core/Messages.h"
 #include "core/Pictures.h"
@@ -393,6 +394,7 @@ void TMainForm::LoginBClick()
         const auto forget = qScopeGuard([&dm] { dm.AccountQ->param(1).clear(); });
         dm.AccountQ->open();
     }
+    std::exception_ptr startFailure;
     if (dm.AccountQ->isEmpty()) {
         dm.TarvelaDB->disconnect();
         showErrorMessage(this, u"Введён неверный пароль! Вход в Tarvela запрещён!"_s);
@@ -409,13 +411,20 @@ void TMainForm::LoginBClick()
         setStatusText(u"Работа в режиме чтения..."_s);
         MechanismGB->show();
         StructurePC->show();
-        mechanismList->Start();
-        structureTable->Start();
-        structureTree->Start();
+        // A view that cannot be computed (a composition with a cycle, made
+        // past the catalogue's guard) does not stop the login: the others
+        // start, and its error is told once.
+        FirstFailure failure;
+        failure.run([this] { mechanismList->Start(); });
+        failure.run([this] { structureTable->Start(); });
+        failure.run([this] { structureTree->Start(); });
         if (result == mrUserLogin)
             mechanismList->setReadOnly();
         dm.setCatalogueEditable(result == mrAdminLogin);
+        startFailure = failure.take();
     }
+    if (startFailure)
+        reportError(startFailure);
     showInformation(this, u"Добро пожаловать в Tarvela, "_s + accountText + u'!');
 }
 

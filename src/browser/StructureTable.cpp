@@ -2,6 +2,7 @@
 
 #include "browser/DBGrid.h"
 #include "browser/Menus.h"
+#include "core/Error.h"
 #include "core/ErrorDisplay.h"
 #include "core/WaitCursor.h"
 #include "data/DataUnit.h"
@@ -150,9 +151,13 @@ void StructureTable::RefreshStructureTable()
     WaitCursor wait;
     Query& q = *m_dm.StructureQ;
     // One change of the text, so that the new text is in place even when the
-    // tree rebuild that the close raises fails and stops the command.
-    q.setSql(BuildStructureSql());
-    q.open();
+    // tree rebuild that the close raises fails. The table is read all the
+    // same: a composition that the tree cannot show (a cycle) still has its
+    // direct constituents; the first error goes on after it.
+    FirstFailure failure;
+    failure.run([&] { q.setSql(BuildStructureSql()); });
+    failure.run([&] { q.open(); });
+    failure.rethrow();
 }
 
 void StructureTable::choose(std::uint8_t& value, std::uint8_t chosen, QComboBox* list)
@@ -237,9 +242,11 @@ void StructureTable::StructureDBGTitleClick(int column)
 void StructureTable::Start()
 {
     State = {1, 1, 1};
-    invoke(Str_TypeDirectMI);
-    invoke(Str_ModeMaterialsMI);
-    invoke(Str_OrderIDMI);
+    // Every list gets its item even when a refresh fails.
+    FirstFailure failure;
+    for (QAction* item : {Str_TypeDirectMI, Str_ModeMaterialsMI, Str_OrderIDMI})
+        failure.run([item] { invoke(item); });
+    failure.rethrow();
 }
 
 } // namespace tarvela

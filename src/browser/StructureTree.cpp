@@ -2,6 +2,11 @@
 
 namespace tarvela {
 
+QString mechanismTitle(qint32 id, const QString& name)
+{
+    return QStringLiteral("%1 «%2»").arg(id).arg(name.trimmed());
+}
+
 QString FormatNodeCaption(const TData& data, const CaptionFields& fields)
 {
     QString text;

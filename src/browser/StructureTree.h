@@ -29,6 +29,9 @@ struct CaptionFields
 
 QString FormatNodeCaption(const TData& data, const CaptionFields& fields);
 
+// "301 «Корпус»": how messages name a mechanism.
+QString mechanismTitle(qint32 id, const QString& name);
+
 // The rows of the tree query as the builder reads them: in order, forward only.
 class TreeRowSource
 {

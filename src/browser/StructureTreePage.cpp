@@ -1,7 +1,9 @@
 #include "browser/StructureTreePage.h"
 
+#include "browser/CompositionCycle.h"
 #include "browser/Menus.h"
 #include "browser/StructureTreeModel.h"
+#include "core/Error.h"
 #include "core/ErrorDisplay.h"
 #include "core/WaitCursor.h"
 #include "data/DataUnit.h"
@@ -171,8 +173,15 @@ void StructureTreePage::RebuildStructureTree()
         q.param(3).setAsString(QStringLiteral("T"));
     if (Tree_ModeComponentsMI->isChecked())
         q.param(3).setAsString(QStringLiteral("F"));
-    q.open();
-    q.first();
+    auto explained = [&](const DatabaseError& e) {
+        return explainedCompositionError(*m_dm.TarvelaDB, e, id, CompositionWay::Constituents);
+    };
+    try {
+        q.open();
+        q.first();
+    } catch (const DatabaseError& e) {
+        throw explained(e);
+    }
 
     StructureTV->setEnabled(true);
     StructureTree tree;
@@ -186,8 +195,11 @@ void StructureTreePage::RebuildStructureTree()
     };
     try {
         AddTreeChildren(tree, rootNode, id, rows);
-    } catch (...) {
+    } catch (const DatabaseError& e) {
         show(); // what was read before the failure
+        throw explained(e);
+    } catch (...) {
+        show();
         throw;
     }
     show();
@@ -329,10 +341,12 @@ void StructureTreePage::Tree_QuantityRelativeMIClick()
 
 void StructureTreePage::Start()
 {
-    invoke(Tree_ShowNameMI);
-    invoke(Tree_ShowQuantityMI);
-    invoke(Tree_ModeMaterialsMI);
-    invoke(Tree_QuantityAbsoluteMI);
+    // Every option gets its mark even when a rebuild fails.
+    FirstFailure failure;
+    for (QAction* item :
+         {Tree_ShowNameMI, Tree_ShowQuantityMI, Tree_ModeMaterialsMI, Tree_QuantityAbsoluteMI})
+        failure.run([item] { invoke(item); });
+    failure.rethrow();
 }
 
 } // namespace tarvela

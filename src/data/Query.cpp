@@ -1,6 +1,7 @@
 #include "data/Query.h"
 
 #include "core/Codec.h"
+#include "core/Error.h"
 #include "data/Connection.h"
 #include "data/DataSource.h"
 
@@ -177,23 +178,15 @@ void Query::masterChanged(DataEvent event)
     // all the same, and the first error goes on after it. A refresh that such
     // an error broke off before is finished here, handler included, for the
     // master's row now current.
-    std::exception_ptr failure;
-    try {
+    FirstFailure failure;
+    failure.run([this] {
         if (isActive())
             close();
         else
             notifyClosed();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    try {
-        open();
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    });
+    failure.run([this] { open(); });
+    failure.rethrow();
 }
 
 void Query::dropStatements()

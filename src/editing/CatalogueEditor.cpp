@@ -23,11 +23,6 @@ QString mechanismsGenitive(int n)
 
 } // namespace
 
-QString mechanismTitle(qint32 id, const QString& name)
-{
-    return u"%1 «%2»"_s.arg(id).arg(name.trimmed());
-}
-
 bool CatalogueEditor::allowed() const
 {
     return m_dm.catalogueEditable();
@@ -237,11 +232,10 @@ MechanismUses CatalogueEditor::usesOf(qint32 id, int named) const
 
 std::optional<QString> refusalMessage(const QString& serverMessage)
 {
-    // The cycle guard names both mechanisms itself: its message is the line after the exception's name.
-    const QStringList lines = serverMessage.split(u'\n');
-    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
-        if (lines[i].trimmed() == u"-E_COMPOSITION_CYCLE")
-            return lines[i + 1].trimmed().mid(1);
+    // The cycle guard names both mechanisms itself.
+    if (const std::optional<CatalogueException> own = catalogueException(serverMessage);
+        own && own->name == u"E_COMPOSITION_CYCLE")
+        return own->text;
     static const struct
     {
         const char16_t* rule;

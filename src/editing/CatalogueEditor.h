@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/StructureTree.h"
 #include "search/MechanismSearch.h"
 
 #include <QList>
@@ -115,8 +116,5 @@ std::optional<QString> refusalMessage(const QString& serverMessage);
 // how many and which (up to the names given), so that deleting it, which
 // takes it out of them all, is not a surprise.
 QString deleteMechanismQuestion(const MechanismMatch& mechanism, const MechanismUses& uses);
-
-// "301 «Корпус»": how messages name a mechanism.
-QString mechanismTitle(qint32 id, const QString& name);
 
 } // namespace tarvela

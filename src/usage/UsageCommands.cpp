@@ -57,10 +57,7 @@ void UsageCommands::UsageMIClick()
 {
     if (!m_dm || !selectedMechanism(*m_dm))
         return;
-    UsageForm->show();
-    UsageForm->raise();
-    UsageForm->activateWindow();
-    UsageForm->RefreshUsage();
+    UsageForm->openInFront([this] { UsageForm->RefreshUsage(); });
 }
 
 void UsageCommands::CompareMIClick()
@@ -89,10 +86,7 @@ std::optional<TData> UsageCommands::chooseSecond(QWidget* over)
 void UsageCommands::compare(const TData& first, const TData& second)
 {
     CompareForm->setMechanisms(first, second);
-    CompareForm->show();
-    CompareForm->raise();
-    CompareForm->activateWindow();
-    CompareForm->RefreshCompare();
+    CompareForm->openInFront([this] { CompareForm->RefreshCompare(); });
 }
 
 UsageCommands* installUsageCommands(QWidget* mainWindow, QMenu* listMenu, StructureTreeOptions treeOptions,

@@ -1,7 +1,9 @@
 #include "usage/UsageReading.h"
 
+#include "browser/CompositionCycle.h"
 #include "browser/StructureRows.h"
 #include "core/Codec.h"
+#include "core/Error.h"
 #include "data/Connection.h"
 #include "data/Query.h"
 
@@ -9,41 +11,61 @@ using namespace Qt::StringLiterals;
 
 namespace tarvela {
 
+namespace {
+
+// Runs a reader; the depth limit of the catalogue is told with the cycle it ran into.
+template <class Read> auto explaining(Connection& connection, qint32 id, CompositionWay way, Read read)
+{
+    try {
+        return read();
+    } catch (const DatabaseError& e) {
+        throw explainedCompositionError(connection, e, id, way);
+    }
+}
+
+} // namespace
+
 StructureTree readWhereUsedTree(Connection& connection, qint32 id, bool absolute)
 {
-    Query query(u"UsageTreeQ"_s, connection);
-    query.addSql(u"select * from GetUsage_AsTree(:Mechanism_ID, :Multiply, :IsFollowMultiply)"_s);
-    query.param(0).setAsInteger(id);
-    query.param(1).setAsInteger(1);
-    query.param(2).setAsString(absolute ? u"T"_s : u"F"_s);
-    query.open();
-    query.first();
-    StructureTree tree;
-    QueryTreeRows rows(query);
-    // The rows of the mechanism's own users carry it as parent: they become
-    // the top-level nodes.
-    AddTreeChildren(tree, -1, id, rows);
-    tree.finish();
-    return tree;
+    return explaining(connection, id, CompositionWay::Users, [&] {
+        Query query(u"UsageTreeQ"_s, connection);
+        query.addSql(u"select * from GetUsage_AsTree(:Mechanism_ID, :Multiply, :IsFollowMultiply)"_s);
+        query.param(0).setAsInteger(id);
+        query.param(1).setAsInteger(1);
+        query.param(2).setAsString(absolute ? u"T"_s : u"F"_s);
+        query.open();
+        query.first();
+        StructureTree tree;
+        QueryTreeRows rows(query);
+        // The rows of the mechanism's own users carry it as parent: they become
+        // the top-level nodes.
+        AddTreeChildren(tree, -1, id, rows);
+        tree.finish();
+        return tree;
+    });
 }
 
 QList<TData> readWhereUsedTotals(Connection& connection, qint32 id)
 {
-    Query query(u"UsageTotalsQ"_s, connection);
-    query.addSql(u"select * from GetUsage_AsTotals(:Mechanism_ID)"_s);
-    query.param(0).setAsInteger(id);
-    query.open();
-    return readRecords(query);
+    return explaining(connection, id, CompositionWay::Users, [&] {
+        Query query(u"UsageTotalsQ"_s, connection);
+        query.addSql(u"select * from GetUsage_AsTotals(:Mechanism_ID)"_s);
+        query.param(0).setAsInteger(id);
+        query.open();
+        return readRecords(query);
+    });
 }
 
 QList<TData> readFullComposition(Connection& connection, qint32 id, bool tillMaterials)
 {
-    Query query(u"CompareQ"_s, connection);
-    query.addSql(u"select * from GetStructure_AsFull_TG(:ID, :IsTillMaterials)"_s);
-    query.param(0).setAsInteger(id);
-    query.param(1).setAsString(tillMaterials ? u"T"_s : u"F"_s);
-    query.open();
-    return readRecords(query);
+    return explaining(connection, id, CompositionWay::Constituents, [&] {
+        Query query(u"CompareQ"_s, connection);
+        query.addSql(u"select * from GetStructure_AsFull_TG(:ID, :IsTillMaterials)"_s);
+        query.param(0).setAsInteger(id);
+        query.param(1).setAsString(tillMaterials ? u"T"_s : u"F"_s);
+        query.open();
+        return readRecords(query);
+    });
 }
 
 QList<TData> readRecords(Dataset& dataset)

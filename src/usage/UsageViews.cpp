@@ -1,5 +1,7 @@
 #include "usage/UsageViews.h"
 
+#include "core/Error.h"
+#include "core/ErrorDisplay.h"
 #include "core/Windows.h"
 
 #include <QBoxLayout>
@@ -14,6 +16,20 @@ using namespace Qt::StringLiterals;
 namespace tarvela {
 
 ToolWindow::ToolWindow(QWidget* parent) : QWidget(parent, Qt::Window) {}
+
+void ToolWindow::openInFront(const std::function<void()>& read)
+{
+    show();
+    raise();
+    activateWindow();
+    FirstFailure failure;
+    failure.run(read);
+    if (const std::exception_ptr error = failure.take())
+        reportError(error);
+    // The box has handed the focus back to the window it was shown over.
+    raise();
+    activateWindow();
+}
 
 void ToolWindow::addClosingRow(QBoxLayout* layout)
 {

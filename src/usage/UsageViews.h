@@ -3,6 +3,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
 class QAbstractItemModel;
 class QBoxLayout;
 class QLabel;
@@ -23,6 +25,10 @@ public:
 
     QLabel* SummaryL = nullptr;
     QPushButton* CloseB = nullptr;
+
+    // Shows the window in front and reads its views: an error of the reading
+    // is told over it, and the window is in front again afterwards.
+    void openInFront(const std::function<void()>& read);
 
 protected:
     // Adds the row of the summary line and the button to the window's layout.

@@ -477,12 +477,14 @@ private Q_SLOTS:
         TMainForm& f = app.form();
         ModalWatcher& w = app.watcher();
         app.show();
-        // The login gets as far as the structure table, whose procedure is missing.
-        const QStringList boxes = app.login(0, u"admin"_s);
-        QCOMPARE(boxes.size(), 1);
+        // The structure table's procedure is missing: its first error is told
+        // once, and the login completes.
+        const QStringList boxes = app.login(0, u"admin"_s, 2);
+        QCOMPARE(boxes.size(), 2);
         QVERIFY2(boxes.first().contains(u"Procedure unknown"_s) &&
                      boxes.first().contains(u"GETSTRUCTURE_ASDIRECT_T"_s),
                  qPrintable(boxes.first()));
+        QCOMPARE(boxes.last(), adminWelcome);
         QVERIFY(dm.MechanismT->isActive());
         QVERIFY(gridRows(f.mechanismList->MechanismDBG) > 0);
         QVERIFY(!dm.StructureQ->isActive());
@@ -508,9 +510,9 @@ private Q_SLOTS:
         QVERIFY(closesNormally(f, w));
     }
 
-    // The device current at login has path quantities beyond 64 bits: the first
-    // tree rebuild of the login fails, and the login stops there with one box,
-    // the catalogue's own message naming the device.
+    // The device current at login has path quantities beyond 64 bits: the tree
+    // rebuilds of the login fail, told by one box with the catalogue's own
+    // message naming the device, and the login completes.
     void quantityOverflowInTheCurrentDevice()
     {
         TestDatabase db(demoDatabase());
@@ -519,16 +521,19 @@ private Q_SLOTS:
         TMainForm& f = app.form();
         app.show();
         const qsizetype before = app.watcher().seen().size();
-        const QStringList boxes = app.login(0, u"admin"_s);
-        QCOMPARE(boxes.size(), 1);
+        const QStringList boxes = app.login(0, u"admin"_s, 2);
+        QCOMPARE(boxes.size(), 2);
         QVERIFY2(boxes.first().contains(u"в составе механизма 101 «Осциллограф цифровой двухканальный ОЦ-2» "
                                         u"больше 9223372036854775807"_s),
                  qPrintable(boxes.first()));
+        QCOMPARE(boxes.last(), adminWelcome);
         QCOMPARE(errorBoxesSince(app.watcher(), before).size(), 1);
         QCOMPARE(app.dm().MechanismTID->asInteger(), 101);
         QVERIFY(!f.LoginB->isEnabled());
-        // The login stopped in the structure table's start; picking another
-        // mechanism shows it in the table and the tree, without a box.
+        // The table shows the device's direct composition all the same; picking
+        // another mechanism shows it in the table and the tree, without a box.
+        QVERIFY(app.dm().StructureQ->isActive());
+        QVERIFY(gridRows(f.structureTable->StructureDBG) > 0);
         const qsizetype beforeMove = app.watcher().seen().size();
         DBGrid* grid = f.mechanismList->MechanismDBG;
         grid->setCurrentIndex(grid->model()->index(rowOfId(*grid, 102), 0));
@@ -624,6 +629,58 @@ private Q_SLOTS:
         QVERIFY(gridRows(f.structureTable->StructureDBG) > 0);
         grid->setCurrentIndex(grid->model()->index(1, 0));
         QVERIFY(f.structureTree->model->tree().size() > 0);
+        QCOMPARE(w.unexpected(), 0);
+        QVERIFY(closesNormally(f, w));
+    }
+
+    // A cycle in the device current at login, made past the guard by another
+    // client: the login completes with the views that can be computed, the
+    // cycle told once in the catalogue's words with its mechanisms named,
+    // the server's lines only in the box's details, and every list with its
+    // item.
+    void cycleInTheDeviceAtLogin()
+    {
+        TestDatabase db(demoDatabase());
+        db.execute("alter trigger TCOMPOSITION_CYCLE_GUARD inactive");
+        db.execute("insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (201, 101, 1)");
+        AppHarness app(db);
+        TMainForm& f = app.form();
+        ModalWatcher& w = app.watcher();
+        app.show();
+        const qsizetype before = w.seen().size();
+        const QStringList boxes = app.login(0, u"admin"_s, 2);
+        const QList<ModalWatcher::Seen> errors = errorBoxesSince(w, before);
+        QCOMPARE(errors.size(), 1);
+        const QString text = errors.first().text;
+        QCOMPARE(boxes, (QStringList{text, adminWelcome}));
+        const QString cycle = u"Цикл: 101 «Осциллограф цифровой двухканальный ОЦ-2» → 201 «Модуль входной "
+                              u"двухканальный» → 101 «Осциллограф цифровой двухканальный ОЦ-2»."_s;
+        QCOMPARE(text, u"Состав механизма содержит цикл или слишком глубок\n\n"_s + cycle);
+        QVERIFY2(errors.first().details.contains(u"At procedure"_s), qPrintable(errors.first().details));
+        QCOMPARE(errors.first().title, boxTitle);
+
+        QVERIFY(!f.LoginB->isEnabled());
+        QCOMPARE(app.dm().MechanismTID->asInteger(), 101);
+        QVERIFY(app.dm().StructureQ->isActive());
+        const int direct =
+            db.select("select count(*) from TCOMPOSITION where MECHANISM_ID = 101").at(0).at(0).toInt();
+        QCOMPARE(gridRows(f.structureTable->StructureDBG), direct);
+        for (QComboBox* list : f.findChildren<QComboBox*>())
+            QVERIFY2(list->currentIndex() >= 0, qPrintable(list->objectName()));
+        for (QAction* item : {f.structureTable->Str_TypeDirectMI, f.structureTable->Str_ModeMaterialsMI,
+                              f.structureTable->Str_OrderIDMI, f.structureTree->Tree_ShowNameMI,
+                              f.structureTree->Tree_ShowQuantityMI, f.structureTree->Tree_ModeMaterialsMI,
+                              f.structureTree->Tree_QuantityAbsoluteMI})
+            QVERIFY2(item->isChecked(), qPrintable(item->text()));
+        // The order list works: the table is read again, by name, and the
+        // tree's rebuild tells the cycle again.
+        QCOMPARE(failingCommand(w,
+                                [&] {
+                                    f.structureTable->Str_ShowOrderCB->setCurrentIndex(2);
+                                    Q_EMIT f.structureTable->Str_ShowOrderCB->activated(2);
+                                }),
+                 text);
+        QCOMPARE(gridRows(f.structureTable->StructureDBG), direct);
         QCOMPARE(w.unexpected(), 0);
         QVERIFY(closesNormally(f, w));
     }
@@ -731,7 +788,7 @@ private Q_SLOTS:
         TMainForm& f = app.form();
         app.show();
         const qsizetype before = app.watcher().seen().size();
-        QCOMPARE(app.login(0, u"admin"_s), QStringList{message});
+        QCOMPARE(app.login(0, u"admin"_s, 2), (QStringList{message, adminWelcome}));
         QCOMPARE(errorBoxesSince(app.watcher(), before).first().title, boxTitle);
         QVERIFY(!app.dm().StructureQ->isActive());
         QCOMPARE(gridRows(f.structureTable->StructureDBG), 0);

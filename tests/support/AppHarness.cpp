@@ -58,7 +58,7 @@ void AppHarness::show()
         qWarning("main window not active");
 }
 
-QStringList AppHarness::login(int account, const QString& password)
+QStringList AppHarness::login(int account, const QString& password, int boxes)
 {
     const qsizetype before = m_watcher.seen().size();
     m_watcher.then([account, password](QWidget* w) {
@@ -75,8 +75,9 @@ QStringList AppHarness::login(int account, const QString& password)
         QTest::keyClicks(dialog->PasswordE, password);
         QTest::keyClick(dialog->PasswordE, Qt::Key_Return);
     });
-    // The box that follows: the refusal or the welcome (or an error).
-    m_watcher.then(ModalWatcher::press(QMessageBox::Ok));
+    // The boxes that follow: the refusal or the welcome (or an error).
+    for (int i = 0; i < boxes; ++i)
+        m_watcher.then(ModalWatcher::press(QMessageBox::Ok));
     form().LoginB->click();
     QStringList texts;
     for (qsizetype i = before; i < m_watcher.seen().size(); ++i)

@@ -38,9 +38,10 @@ public:
     void show();
     // Runs the login command as a click on LoginB: chooses the account
     // (0 administrator, 1 user), types the password and presses Enter in the
-    // password box; every box that follows is answered with OK. Returns the
-    // texts of the message boxes that appeared.
-    QStringList login(int account, const QString& password);
+    // password box; the boxes that follow (as many as given: the refusal or
+    // the welcome, or an error of a view and then the welcome) are answered
+    // with OK. Returns the texts of the message boxes that appeared.
+    QStringList login(int account, const QString& password, int boxes = 1);
     // Makes a mechanism the current row of the mechanism list, as a click
     // does, after reading the whole list; false when the list does not show it.
     bool selectMechanism(qint32 id);

@@ -159,6 +159,27 @@ begin
   insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (73, 70, 2147483647);
   insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (74, 72, 3);
 end)"_s));
+        // 64 contains itself; 80 reaches the cycle 83 → 84 → 85 → 83 by two
+        // paths, 81 and 82, and 86 is below it without a cycle.
+        m_odd->execute(cp1251::encode(uR"(execute block as
+declare i integer = 80;
+begin
+  insert into TMECHANISM (ID, CLASS, NAME) values (64, 'Узел', 'Петля');
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (64, 64, 1);
+  while (i <= 86) do
+  begin
+    insert into TMECHANISM (ID, CLASS, NAME) values (:i, 'Узел', 'Узел ' || :i);
+    i = i + 1;
+  end
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (80, 81, 1);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (80, 82, 1);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (81, 83, 1);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (82, 83, 1);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (81, 86, 1);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (83, 84, 1);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (84, 85, 1);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (85, 83, 1);
+end)"_s));
         // A chain of 2,001 links from 5000 down to 7001, all of quantity 1 but two.
         m_odd->execute(cp1251::encode(uR"(execute block as
 declare i integer = 5000;
@@ -187,6 +208,8 @@ end)"_s));
     void cyclesAndOverflow();
     void deepChains_data();
     void deepChains();
+    void cycleNamed_data();
+    void cycleNamed();
 
     void compareRows_data();
     void compareRows();
@@ -196,6 +219,7 @@ end)"_s));
 
     void usageWindowFollowsTheList();
     void usageWindowShowsServerError();
+    void usageWindowOfACycleStaysInFront();
     void compareWindow();
     void commandsNeedCurrentMechanism();
     void newRowIsNoMechanism();
@@ -343,6 +367,38 @@ void TestUsage::cyclesAndOverflow()
     QVERIFY2(failure.contains(message), qPrintable(failure));
     // One message, not one line per nested call.
     QCOMPARE(failure.count(cycleMessage), message == cycleMessage ? 1 : 0);
+}
+
+void TestUsage::cycleNamed_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QStringList>("rows"); // STEP_NO|ID
+    QTest::newRow("two that contain each other")
+        << u"GetStructure_Cycle(61)"_s << QStringList{u"1|61"_s, u"2|62"_s};
+    QTest::newRow("from the other one")
+        << u"GetStructure_Cycle(62, 0)"_s << QStringList{u"1|62"_s, u"2|61"_s};
+    QTest::newRow("itself") << u"GetStructure_Cycle(64)"_s << QStringList{u"1|64"_s};
+    QTest::newRow("itself, as its user") << u"GetStructure_Cycle(64, 1)"_s << QStringList{u"1|64"_s};
+    QTest::newRow("below, by two paths")
+        << u"GetStructure_Cycle(80)"_s << QStringList{u"1|83"_s, u"2|84"_s, u"3|85"_s};
+    QTest::newRow("above a part") << u"GetStructure_Cycle(63, 1)"_s << QStringList{u"1|62"_s, u"2|61"_s};
+    QTest::newRow("above, from inside it")
+        << u"GetStructure_Cycle(84, 1)"_s << QStringList{u"1|84"_s, u"2|83"_s, u"3|85"_s};
+    QTest::newRow("a part below nothing") << u"GetStructure_Cycle(63)"_s << QStringList{};
+    QTest::newRow("beside the cycle") << u"GetStructure_Cycle(86)"_s << QStringList{};
+    QTest::newRow("large quantities, no cycle") << u"GetStructure_Cycle(72)"_s << QStringList{};
+    // Only too deep: every link is walked, none twice.
+    QTest::newRow("2,001 links") << u"GetStructure_Cycle(5000)"_s << QStringList{};
+    QTest::newRow("2,001 links up") << u"GetStructure_Cycle(7001, 1)"_s << QStringList{};
+    QTest::newRow("null") << u"GetStructure_Cycle(null)"_s << QStringList{};
+}
+
+// The cycle that a breakdown (or a where-used) runs into, as the catalogue names it.
+void TestUsage::cycleNamed()
+{
+    QFETCH(QString, call);
+    QFETCH(QStringList, rows);
+    QCOMPARE(procedureRows(*m_odd, call, {0, 1}), rows);
 }
 
 void TestUsage::deepChains_data()
@@ -605,6 +661,35 @@ void TestUsage::usageWindowShowsServerError()
     QCOMPARE(w.UsageTV->model()->rowCount(), 0);
     QCOMPARE(w.TotalsSG->model()->rowCount(), 0);
     QVERIFY(!w.shownMechanism());
+    QCOMPARE(watcher.unexpected(), 0);
+}
+
+// The where-used of a mechanism in a cycle: one box that names the cycle
+// without the server's lines, and the window in front once it is answered.
+void TestUsage::usageWindowOfACycleStaysInFront()
+{
+    TestDatabase db(TestDatabase::catalogue() << u"tests/usage/fixture.sql"_s);
+    db.execute("alter trigger TCOMPOSITION_CYCLE_GUARD inactive");
+    // The module 10 and its assembly 21 contain each other: the screw 30 is
+    // in both, and nothing of its own composition is in the cycle.
+    db.execute("insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (21, 10, 1)");
+    Program p(db);
+    QVERIFY(p.app.selectMechanism(30));
+    ModalWatcher& watcher = p.app.watcher();
+    const qsizetype before = watcher.seen().size();
+    watcher.then(ModalWatcher::press(QMessageBox::Ok));
+    QTest::keyClick(p.app.form().mechanismList->MechanismDBG, Qt::Key_U, Qt::ControlModifier);
+    QCOMPARE(watcher.seen().size(), before + 1);
+    const ModalWatcher::Seen& box = watcher.seen().last();
+    QVERIFY2(box.text.startsWith(cycleMessage), qPrintable(box.text));
+    QVERIFY2(box.text.endsWith(u"Цикл: 10 «Модуль М» → 21 «Узел У2» → 10 «Модуль М»."_s),
+             qPrintable(box.text));
+    for (const QString& line : {u"At procedure"_s, u"E_STRUCTURE_TOO_DEEP"_s, u"exception"_s})
+        QVERIFY2(!box.text.contains(line), qPrintable(box.text));
+    QVERIFY2(box.details.contains(u"At procedure"_s), qPrintable(box.details));
+    TUsageForm& w = *p.commands->UsageForm;
+    QVERIFY(w.isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), &w);
     QCOMPARE(watcher.unexpected(), 0);
 }
 
