@@ -95,7 +95,8 @@ private:
 
     QString cell(const SourceRow& row, ImportRole role) const
     {
-        const int column = m_mapping.column(role);
+        // Skip is no column of its own (the columns not read all have it).
+        const int column = role == ImportRole::Skip ? -1 : m_mapping.column(role);
         return column < 0 ? QString() : row.cells.value(column).trimmed();
     }
 

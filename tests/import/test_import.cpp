@@ -366,8 +366,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("preview"); // per mechanism: added, changed, removed, unchanged
         QTest::addColumn<QStringList>("created");
 
-        QTest::newRow("pairs, added to compositions, the same pair summed")
-            << u"ID механизма;ID составляющей;Кол-во\n3;4;4\n3;6;1\n3;6;2\n7;5;5\n"_s << ImportOptions{}
+        QTest::newRow("pairs, added to compositions, the same pair summed, a column not read")
+            << u"ID механизма;ID составляющей;Кол-во;Примечание\n3;4;4;по чертежу\n3;6;1;\n3;6;2;\n7;5;5;x\n"_s
+            << ImportOptions{}
             << QStringList{u"3 «Узел В»: +6 «Сталь» 3; =1"_s, u"7 «Узел свободный»: ~5 «Гайка» 2→5"_s}
             << QStringList{};
         ImportOptions replace;
