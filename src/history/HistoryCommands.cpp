@@ -8,6 +8,7 @@
 #include "data/DataUnit.h"
 #include "editing/CatalogueEditing.h"
 #include "history/ChangeUndo.h"
+#include "history/HistoryUnit.h"
 
 #include <QAction>
 #include <QMenu>
@@ -21,6 +22,11 @@ HistoryCommands::HistoryCommands(QWidget* mainWindow, TMainDM& dm, MechanismList
     : QObject(mainWindow), undo(new ChangeUndo(dm, this)), m_dm(dm), m_list(list), m_editing(editing)
 {
     setObjectName(u"HistoryCommands"_s);
+    HistoryForm = new THistoryForm(dm, mainWindow);
+    list.MechPM->addSeparator();
+    HistoryMI = list.MechPM->addAction(u"История изменений"_s);
+    HistoryMI->setObjectName(u"HistoryMI"_s);
+    HistoryMI->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     UndoMI = new QAction(u"Отменить"_s, this);
     UndoMI->setObjectName(u"UndoMI"_s);
     UndoMI->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
@@ -28,7 +34,7 @@ HistoryCommands::HistoryCommands(QWidget* mainWindow, TMainDM& dm, MechanismList
     RedoMI->setObjectName(u"RedoMI"_s);
     RedoMI->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    for (QAction* action : {UndoMI, RedoMI}) {
+    for (QAction* action : {HistoryMI, UndoMI, RedoMI}) {
         // The keys work wherever the focus is in the main window.
         action->setShortcutContext(Qt::WindowShortcut);
         mainWindow->addAction(action);
@@ -39,6 +45,7 @@ HistoryCommands::HistoryCommands(QWidget* mainWindow, TMainDM& dm, MechanismList
         menu->addAction(RedoMI);
         connect(menu, &QMenu::aboutToShow, this, guard(this, &HistoryCommands::updateCaptions));
     }
+    connect(HistoryMI, &QAction::triggered, this, guard(this, &HistoryCommands::HistoryMIClick));
     connect(UndoMI, &QAction::triggered, this, guard(this, &HistoryCommands::UndoMIClick));
     connect(RedoMI, &QAction::triggered, this, guard(this, &HistoryCommands::RedoMIClick));
     connect(undo, &ChangeUndo::stacksChanged, this, &HistoryCommands::updateCommands);
@@ -73,6 +80,14 @@ void HistoryCommands::updateCaptions()
         UndoMI->setText(u"Отменить: "_s + undo->undoLabel());
     if (undo->canRedo())
         RedoMI->setText(u"Повторить: "_s + undo->redoLabel());
+}
+
+void HistoryCommands::HistoryMIClick()
+{
+    HistoryForm->show();
+    HistoryForm->raise();
+    HistoryForm->activateWindow();
+    HistoryForm->RefreshHistory();
 }
 
 void HistoryCommands::UndoMIClick()

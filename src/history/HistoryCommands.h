@@ -12,9 +12,12 @@ class ChangeUndo;
 class MechanismList;
 class StructureTable;
 class StructureTreePage;
+class THistoryForm;
 class TMainDM;
 
-// The change history's commands in the browser's windows: "Отменить"
+// The change history's commands in the browser's windows: "История
+// изменений" (Ctrl+H) at the end of the mechanism grid's menu, which opens
+// the history window for the current mechanism; "Отменить"
 // (Ctrl+Z) and "Повторить" (Ctrl+Shift+Z, Ctrl+Y) in the popup menus of the
 // mechanism grid, the structure table and the tree, after their own items,
 // with keys that work anywhere in the main window; the administrator's only,
@@ -28,9 +31,12 @@ public:
                     StructureTreePage& tree, CatalogueEditing& editing);
 
     ChangeUndo* undo;
+    THistoryForm* HistoryForm;
+    QAction* HistoryMI;
     QAction* UndoMI;
     QAction* RedoMI;
 
+    void HistoryMIClick();
     void UndoMIClick();
     void RedoMIClick();
 
