@@ -81,7 +81,15 @@ TData QueryTreeRows::record() const
 
 void QueryTreeRows::next()
 {
-    m_query.next();
+    try {
+        m_query.next();
+    } catch (...) {
+        // The rows fetched before the failure are the dataset's still: they
+        // are read to the end, and the failure is kept for the caller.
+        if (!m_failure)
+            m_failure = std::current_exception();
+        m_query.next();
+    }
 }
 
 } // namespace tarvela

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -40,12 +41,16 @@ public:
     bool atEnd() const override;
     qint32 parentId() const override;
     TData record() const override;
+    // A failure to fetch does not stop the reading: the rows fetched before
+    // it come to the end, and failure() tells it then.
     void next() override;
+    std::exception_ptr failure() const { return m_failure; }
 
 private:
     QString classWord(const char* row) const;
     QString name(qint32 id, const char* row) const;
     Dataset& m_query;
+    std::exception_ptr m_failure;
     mutable QList<std::pair<QByteArray, QString>> m_classes; // the few class words, decoded once
     // Names met before, in slots chosen by identifier: a shared constituent (a
     // standard part, a material) recurs all over a breakdown, and its name is

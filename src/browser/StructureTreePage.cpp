@@ -176,34 +176,48 @@ void StructureTreePage::RebuildStructureTree()
     auto explained = [&](const DatabaseError& e) {
         return explainedCompositionError(*m_dm.TarvelaDB, e, id, CompositionWay::Constituents);
     };
-    try {
-        q.open();
-        q.first();
-    } catch (const DatabaseError& e) {
-        throw explained(e);
-    }
-
     StructureTV->setEnabled(true);
     StructureTree tree;
     const int rootNode = tree.addNode(-1, *root);
-    QueryTreeRows rows(q);
+    // What was read before a failure is shown, and the detail follows the
+    // tree shown: its root, never a node of the tree before; a query that
+    // does not even open leaves both empty.
+    bool shown = false;
     auto show = [&] {
+        shown = true;
         tree.finish();
         model->setTree(std::move(tree), captionFields());
         StructureTV->expandAll();
         fitColumn(true);
+        showDetail(*root);
     };
     try {
-        AddTreeChildren(tree, rootNode, id, rows);
-    } catch (const DatabaseError& e) {
-        show(); // what was read before the failure
-        throw explained(e);
+        q.open();
     } catch (...) {
-        show();
-        throw;
+        model->clear();
+        clearDetail();
+        try {
+            throw;
+        } catch (const DatabaseError& e) {
+            throw explained(e);
+        }
     }
-    show();
-    showDetail(*root);
+    try {
+        q.first();
+        QueryTreeRows rows(q);
+        AddTreeChildren(tree, rootNode, id, rows);
+        show();
+        if (rows.failure())
+            std::rethrow_exception(rows.failure());
+    } catch (...) {
+        if (!shown)
+            show();
+        try {
+            throw;
+        } catch (const DatabaseError& e) {
+            throw explained(e);
+        }
+    }
 }
 
 void StructureTreePage::fitColumn(bool newBuild)

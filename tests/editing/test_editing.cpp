@@ -575,7 +575,8 @@ end)"_s));
 
 // The largest quantity a field takes is stored, and the tree shows the
 // products it leads to as they are, up to the largest 64-bit number; one
-// beyond is the catalogue's message naming the device.
+// beyond is the catalogue's message naming the device, and the tree shows
+// what it could read.
 void TestEditing::quantityAtTheRangesEdge()
 {
     TestDatabase& db = fresh();
@@ -603,6 +604,9 @@ void TestEditing::quantityAtTheRangesEdge()
                                    u"9223372036854775807"_s),
              qPrintable(boxes.last()));
     QVERIFY2(!boxes.last().contains(u"overflow"_s), qPrintable(boxes.last()));
+    // What could be read is shown: the rows before the failing one.
+    QCOMPARE(s.treeLines(), (QStringList{u"Прибор А (1)"_s, u"  Модуль Б (2)"_s, u"    Узел В (4294967294)"_s,
+                                         u"      Винт (9223372028264841218)"_s}));
 }
 
 void TestEditing::userCannotChange()

@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -686,7 +687,8 @@ private Q_SLOTS:
     }
 
     // A tree rebuild that fails (here a quantity beyond 64 bits three levels
-    // down) shows its error once and its partial tree until the next rebuild;
+    // down) shows its error once and its partial tree, with the detail of its
+    // root, until the next rebuild;
     // the table follows the list all the same, and picking others shows them.
     void failedRebuildLeavesNoStaleTree()
     {
@@ -720,6 +722,10 @@ private Q_SLOTS:
                      qPrintable(text));
             QCOMPARE(dm.MechanismTID->asInteger(), 9101);
             QVERIFY(viewsShowCurrent(f, dm, db)); // the partial tree's root, and the table
+            // The rows read before the failure, and the detail of the tree shown.
+            QCOMPARE(f.structureTree->model->tree().size(), 3);
+            QCOMPARE(f.structureTree->StructureSG->item(1, 0)->text(), u"9101"_s);
+            QCOMPARE(f.structureTree->StructureSG->item(1, 2)->text(), u"Узел А"_s);
 
             for (int row : {0, 1}) {
                 const qsizetype before = w.seen().size();
