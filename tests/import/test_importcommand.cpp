@@ -23,12 +23,16 @@
 #include "usage/UsageModels.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -105,6 +109,57 @@ class TestImportCommand : public QObject
 
 private Q_SLOTS:
     void init() { ProgressWindow::setShowDelay(std::numeric_limits<int>::max()); }
+
+    void mappingDialogChoosesRoles()
+    {
+        const QString file = path(u"bare.csv"_s);
+        writeFile(file, u"7\t4\t2\n7\t5\t1\n"_s);
+        ImportSource source;
+        source.fileName = file;
+        TImportForm form(source, 3);
+        QCOMPARE(form.source().csv.separator, QChar(u'\t'));
+        QCOMPARE(form.source().csv.encoding, CsvEncoding::Utf8);
+        QCOMPARE(form.mapping().headerRow, -1);
+        QCOMPARE(form.MechanismE->text(), u"3"_s); // the current mechanism, without a title
+        const auto choose = [&](int column, ImportRole role) {
+            auto* box = qobject_cast<QComboBox*>(form.RowsSG->cellWidget(0, column));
+            QVERIFY(box);
+            const int index = box->findData(int(role));
+            QVERIFY(index >= 0);
+            box->setCurrentIndex(index);
+            Q_EMIT box->activated(index);
+        };
+        choose(0, ImportRole::MechanismId);
+        choose(1, ImportRole::Id);
+        choose(2, ImportRole::Quantity);
+        QCOMPARE(form.mapping().roles,
+                 (QList<ImportRole>{ImportRole::MechanismId, ImportRole::Id, ImportRole::Quantity}));
+        // A role is one column's: given to another, the first gives it up.
+        choose(2, ImportRole::Id);
+        QCOMPARE(form.mapping().roles,
+                 (QList<ImportRole>{ImportRole::MechanismId, ImportRole::Skip, ImportRole::Id}));
+        // The indented layout has no mechanism column.
+        form.LayoutCB->setCurrentIndex(1);
+        Q_EMIT form.LayoutCB->activated(1);
+        QCOMPARE(form.mapping().layout, ImportLayout::Indented);
+        QCOMPARE(form.mapping().roles,
+                 (QList<ImportRole>{ImportRole::Skip, ImportRole::Skip, ImportRole::Id}));
+        // The first row as the header: the data start below it.
+        form.HeaderSE->setValue(1);
+        QCOMPARE(form.mapping().firstDataRow(), 1);
+        QCOMPARE(form.RowsSG->rowCount(), 2);
+
+        // This program's export names the mechanism in its title line.
+        const QString exported = path(u"direct.csv"_s);
+        writeFile(
+            exported,
+            u"Состав механизма 7 «Узел свободный» — Прямой\nID;Класс;Название;Кол-во\n5;Деталь;Гайка;2\n"_s);
+        source.fileName = exported;
+        TImportForm titled(source, 3);
+        QCOMPARE(titled.MechanismE->text(), u"7"_s);
+        QCOMPARE(titled.options().mechanism, std::optional<qint32>(7));
+        QCOMPARE(titled.source().csv.encoding, CsvEncoding::Windows1251);
+    }
 
     void onlyTheAdministratorImports()
     {
