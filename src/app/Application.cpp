@@ -33,7 +33,20 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     // Without the translations installed Qt's texts stay English; nothing else changes.
     if (m_qtTexts.load(u"qtbase_ru"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&m_qtTexts);
+    // Installed last, so asked first.
+    installTranslator(&m_keyNames);
     installAccessibility();
+}
+
+QString KeyCapNames::translate(const char* context, const char* sourceText, const char*, int) const
+{
+    if (qstrcmp(context, "QShortcut") != 0)
+        return {};
+    if (qstrcmp(sourceText, "Ins") == 0)
+        return u"Insert"_s;
+    if (qstrcmp(sourceText, "Del") == 0)
+        return u"Delete"_s;
+    return {};
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)

@@ -11,6 +11,17 @@ namespace tarvela {
 
 class TMainForm;
 
+// The names that menus give to keys, as a Russian keyboard's caps print them:
+// "Insert" and "Delete" rather than Qt's "Ins" and "Del". Every other text
+// is left to the translators installed before it.
+class KeyCapNames : public QTranslator
+{
+public:
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int n) const override;
+    bool isEmpty() const override { return false; }
+};
+
 // The application object: the last safety net for errors that escape an event handler.
 class TApplication : public QApplication
 {
@@ -26,6 +37,8 @@ public:
 private:
     // Qt's own texts in Russian: standard buttons, file dialogs, text box menus.
     QTranslator m_qtTexts;
+    // The keys as their caps name them, where Qt's names are shorter.
+    KeyCapNames m_keyNames;
 };
 
 class TTipForm;

@@ -153,6 +153,7 @@ private Q_SLOTS:
     void otherKeysDoNothing_data();
     void otherKeysDoNothing();
     void keysOfOtherWindowsAreNotPreviewed();
+    void keyNamesOfMenus();
     void menuCommands();
     void statisticsButton();
     void pictures();
@@ -611,6 +612,15 @@ void TestMainForm::keysOfOtherWindowsAreNotPreviewed()
     shell.form.AboutMI->trigger();
     QCOMPARE(watcher.seen().size(), 1);
     QCOMPARE(login.count(), 0);
+}
+
+// The menus name the keys as their caps do on a Russian keyboard.
+void TestMainForm::keyNamesOfMenus()
+{
+    QCOMPARE(QKeySequence(Qt::Key_Insert).toString(QKeySequence::NativeText), u"Insert"_s);
+    QCOMPARE(QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText), u"Delete"_s);
+    QCOMPARE(QKeySequence(Qt::CTRL | Qt::Key_Delete).toString(QKeySequence::NativeText), u"Ctrl+Delete"_s);
+    QCOMPARE(QKeySequence(Qt::Key_F2).toString(QKeySequence::NativeText), u"F2"_s);
 }
 
 void TestMainForm::menuCommands()
