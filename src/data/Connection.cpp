@@ -6,6 +6,7 @@
 #include "data/ServerWatch.h"
 #include "data/Statement.h"
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -317,6 +318,32 @@ void Connection::attach(bool create)
     m_hasJournal.reset();
     FbClient& client = FbClient::get();
     client.markUsed();
+    QElapsedTimer waited;
+    waited.start();
+    try {
+        attachNow(create);
+    } catch (const DatabaseError& e) {
+        // A server that took the connection and then said nothing until the
+        // timeout: the client's text is kept, after what it means and what to check.
+        if (isRemote() && e.hasCode(isc_connect_reject) && waited.elapsed() >= m_timeout * 1000 - 500)
+            throw DatabaseError(silentServerText(m_timeout) + u'\n' + e.message(), e.codes());
+        throw;
+    }
+    client.attached();
+    if (isRemote())
+        ServerWatch::instance().watch(m_attachment, attachName(), m_userName.toUtf8(), m_password.toUtf8(),
+                                      m_timeout);
+}
+
+QString silentServerText(int timeout)
+{
+    return QStringLiteral("Сервер каталога не ответил за %1 с: проверьте сеть и имя сервера в database.ini.")
+        .arg(timeout);
+}
+
+void Connection::attachNow(bool create)
+{
+    FbClient& client = FbClient::get();
     fbCall([&] {
         FbStatus status;
         Firebird::IXpbBuilder* dpb =
@@ -348,10 +375,6 @@ void Connection::attach(bool create)
         }
         dpb->dispose();
     });
-    client.attached();
-    if (isRemote())
-        ServerWatch::instance().watch(m_attachment, attachName(), m_userName.toUtf8(), m_password.toUtf8(),
-                                      m_timeout);
 }
 
 bool Connection::isRemote() const

@@ -137,6 +137,9 @@ bool isConcurrentChangeError(const DatabaseError& error);
 
 // A connection to one Firebird database: a file path (embedded engine) or
 // host:path (a server). Text travels as bytes: no connection character set.
+// The line a login that a server left unanswered until the timeout begins with.
+QString silentServerText(int timeout);
+
 class Connection
 {
 public:
@@ -200,6 +203,8 @@ public:
 
 private:
     void attach(bool create);
+    // The attachment itself, without the watch that follows it.
+    void attachNow(bool create);
     friend class Transaction;
     void applySessionContext(Firebird::ITransaction* transaction);
 

@@ -381,7 +381,8 @@ private Q_SLOTS:
     }
 
     // A host that takes the connection and never answers: the login fails
-    // within the connection's timeout with the client's message, once.
+    // within the connection's timeout, once, saying so in Russian before the
+    // client's message.
     void silentHost()
     {
         SilentHost host(std::chrono::seconds(60));
@@ -394,7 +395,8 @@ private Q_SLOTS:
         waited.start();
         const QStringList boxes = app.login(0, u"admin"_s);
         const qint64 ms = waited.elapsed();
-        QCOMPARE(boxes, QStringList{u"connection rejected by remote interface."_s});
+        QCOMPARE(boxes, QStringList{u"Сервер каталога не ответил за 2 с: проверьте сеть и имя сервера в "
+                                    u"database.ini.\nconnection rejected by remote interface."_s});
         // The timeout is two seconds; the client's own limit is three minutes.
         QVERIFY2(ms < 20000, qPrintable(u"%1 ms"_s.arg(ms)));
         QCOMPARE(errorBoxesSince(app.watcher(), before).size(), 1);
