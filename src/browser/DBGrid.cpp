@@ -225,6 +225,27 @@ void DBGrid::keyboardSearch(const QString& search)
     setCurrentIndex(m_model->index(found, column));
 }
 
+void DBGrid::insertRow()
+{
+    Dataset* ds = dataset();
+    if (editingAllowed() && ds && ds->isActive())
+        ds->insert();
+}
+
+void DBGrid::deleteCurrentRow()
+{
+    Dataset* ds = dataset();
+    if (!editingAllowed() || !ds || !ds->isActive() || !ds->hasCurrentRow())
+        return;
+    // A new row is only dropped; any other is asked about only when it may go.
+    if (ds->state() != DatasetState::Insert)
+        ds->requireChange(RowChange::Delete);
+    if (confirmOkCancel(this, m_deleteQuestion ? m_deleteQuestion() : QString())) {
+        WaitCursor wait;
+        ds->deleteRecord();
+    }
+}
+
 void DBGrid::keyPressEvent(QKeyEvent* event)
 {
     Dataset* ds = dataset();
@@ -234,23 +255,12 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
     const bool editing = changing && ds->canModify();
     const int key = event->key();
     if (key == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
-        if (changing)
-            runGuarded([&] { ds->insert(); });
+        runGuarded([this] { insertRow(); });
         event->accept();
         return;
     }
     if (key == Qt::Key_Delete && (event->modifiers() & Qt::ControlModifier)) {
-        if (changing && ds->hasCurrentRow()) {
-            runGuarded([&] {
-                // A new row is only dropped; any other is asked about only when it may go.
-                if (ds->state() != DatasetState::Insert)
-                    ds->requireChange(RowChange::Delete);
-                if (confirmOkCancel(this, m_deleteQuestion ? m_deleteQuestion() : QString())) {
-                    WaitCursor wait;
-                    ds->deleteRecord();
-                }
-            });
-        }
+        runGuarded([this] { deleteCurrentRow(); });
         event->accept();
         return;
     }

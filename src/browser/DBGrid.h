@@ -33,6 +33,12 @@ public:
     // (an error it raises is shown and deletes nothing).
     void setDeleteQuestion(const QString& question);
     void setDeleteQuestion(std::function<QString()> question) { m_deleteQuestion = std::move(question); }
+
+    // The two row commands of an editable grid, as Insert and Ctrl+Delete give
+    // them and as a menu does: a new row; the current row deleted after the
+    // question (a new row is only dropped). Nothing where the grid is read-only.
+    void insertRow();
+    void deleteCurrentRow();
     // Whether only a left click moves the current row (other buttons, the
     // right one that opens the context menu included, leave it where it is).
     void setLeftClickOnlyMoves(bool leftOnly) { m_leftClickOnlyMoves = leftOnly; }

@@ -49,6 +49,28 @@ CatalogueEditing::CatalogueEditing(TMainDM& dm, MechanismList& list, StructureTa
     Tree_ChangeQuantityMI->setObjectName(u"Tree_ChangeQuantityMI"_s);
     Tree_RemoveConstituentMI->setObjectName(u"Tree_RemoveConstituentMI"_s);
 
+    // The list's keys of the administrator, in its menu as well; the grid
+    // keeps taking the keys themselves.
+    list.MechPM->addSeparator();
+    Mech_NewMI = list.MechPM->addAction(u"Новый механизм"_s);
+    Mech_NewMI->setObjectName(u"Mech_NewMI"_s);
+    Mech_NewMI->setShortcut(QKeySequence(Qt::Key_Insert));
+    Mech_DeleteMI = list.MechPM->addAction(u"Удалить механизм..."_s);
+    Mech_DeleteMI->setObjectName(u"Mech_DeleteMI"_s);
+    Mech_DeleteMI->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    DBGrid* grid = list.MechanismDBG;
+    for (QAction* item : {Mech_NewMI, Mech_DeleteMI})
+        item->setShortcutContext(Qt::WidgetShortcut);
+    connect(Mech_NewMI, &QAction::triggered, this, [grid] {
+        runGuarded([grid] {
+            grid->setFocus();
+            grid->insertRow();
+        });
+    });
+    connect(Mech_DeleteMI, &QAction::triggered, this,
+            [grid] { runGuarded([grid] { grid->deleteCurrentRow(); }); });
+    connect(list.MechPM, &QMenu::aboutToShow, this, &CatalogueEditing::updateCommands);
+
     // The commands follow the account, the selected mechanism, the table's rows and the tree's selection.
     connect(&m_dm, &TMainDM::catalogueEditableChanged, this, &CatalogueEditing::updateCommands);
     connect(m_dm.MechanismT.get(), &Dataset::dataEvent, this, &CatalogueEditing::updateCommands);
@@ -147,9 +169,14 @@ void CatalogueEditing::updateCommands()
     const bool row = admin && tableRow().has_value();
     const bool treeNode = admin && treeRow().has_value();
     const std::pair<QAction*, bool> states[] = {
-        {Str_AddConstituentMI, whole && direct}, {Str_ChangeQuantityMI, row},
-        {Str_RemoveConstituentMI, row},          {Tree_AddConstituentMI, whole && treeWhole().has_value()},
-        {Tree_ChangeQuantityMI, treeNode},       {Tree_RemoveConstituentMI, treeNode},
+        {Str_AddConstituentMI, whole && direct},
+        {Str_ChangeQuantityMI, row},
+        {Str_RemoveConstituentMI, row},
+        {Tree_AddConstituentMI, whole && treeWhole().has_value()},
+        {Tree_ChangeQuantityMI, treeNode},
+        {Tree_RemoveConstituentMI, treeNode},
+        {Mech_NewMI, admin},
+        {Mech_DeleteMI, whole},
     };
     for (const auto& [action, enabled] : states) {
         action->setVisible(admin);
@@ -230,36 +257,43 @@ void CatalogueEditing::Tree_RemoveConstituentMIClick()
 std::optional<qint32> CatalogueEditing::addConstituentTo(const TData& whole)
 {
     editor.requireAllowed();
-    MechanismPicker picker(*m_dm.TarvelaDB,
-                           u"Добавить в состав %1"_s.arg(mechanismTitle(whole.ID, whole.Name)), window());
+    // The title stays short; the mechanism, however long its name, is on a line of its own.
+    MechanismPicker picker(*m_dm.TarvelaDB, u"Добавить в состав"_s, window());
+    picker.setSubject(u"В состав механизма %1"_s.arg(mechanismTitle(whole.ID, whole.Name)));
     QSpinBox* quantityField = makeQuantityField(&picker);
     picker.addField(u"&Количество:"_s, quantityField);
+    std::optional<qint32> added;
+    // A refusal (a cycle, a quantity out of range) is told over the picker,
+    // which stays open with what was typed.
+    picker.setTaking([&](const MechanismMatch& chosen) {
+        const qint32 quantity = qint32(quantityField->value());
+        std::optional<qint32> present;
+        {
+            WaitCursor wait;
+            present = editor.quantity(whole.ID, chosen.id);
+        }
+        if (present) {
+            const QString question =
+                u"Механизм %1 уже входит в состав %2 в количестве %3.\n\nДобавить %4 к его количеству?"_s
+                    .arg(mechanismTitle(chosen.id, chosen.name), mechanismTitle(whole.ID, whole.Name))
+                    .arg(*present)
+                    .arg(quantity);
+            if (!confirmYesNo(&picker, question)) {
+                picker.reject(); // No changes nothing, as Cancel
+                return false;
+            }
+            WaitCursor wait;
+            editor.addToQuantity(whole.ID, chosen.id, quantity);
+        } else {
+            WaitCursor wait;
+            editor.addConstituent(whole.ID, chosen.id, quantity);
+        }
+        added = chosen.id;
+        return true;
+    });
     if (picker.exec() != QDialog::Accepted)
         return std::nullopt;
-    const std::optional<MechanismMatch> chosen = picker.chosen();
-    if (!chosen)
-        return std::nullopt;
-    const qint32 quantity = qint32(quantityField->value());
-    std::optional<qint32> present;
-    {
-        WaitCursor wait;
-        present = editor.quantity(whole.ID, chosen->id);
-    }
-    if (present) {
-        const QString question =
-            u"Механизм %1 уже входит в состав %2 в количестве %3.\n\nДобавить %4 к его количеству?"_s
-                .arg(mechanismTitle(chosen->id, chosen->name), mechanismTitle(whole.ID, whole.Name))
-                .arg(*present)
-                .arg(quantity);
-        if (!confirmYesNo(window(), question))
-            return std::nullopt;
-        WaitCursor wait;
-        editor.addToQuantity(whole.ID, chosen->id, quantity);
-    } else {
-        WaitCursor wait;
-        editor.addConstituent(whole.ID, chosen->id, quantity);
-    }
-    return chosen->id;
+    return added;
 }
 
 bool CatalogueEditing::changeQuantityOf(const Row& row)

@@ -46,6 +46,9 @@ public:
     QAction* Tree_AddConstituentMI;
     QAction* Tree_ChangeQuantityMI;
     QAction* Tree_RemoveConstituentMI;
+    // The mechanism list's two commands, shown to the administrator only.
+    QAction* Mech_NewMI;
+    QAction* Mech_DeleteMI;
 
     void Str_AddConstituentMIClick();
     void Str_ChangeQuantityMIClick();

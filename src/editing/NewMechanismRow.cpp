@@ -8,9 +8,12 @@
 
 #include <QComboBox>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTimer>
 
+#include <algorithm>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -23,6 +26,31 @@ namespace {
 constexpr int idColumn = 0;
 constexpr int classColumn = 1;
 
+// Alt+Down on the class of a new row opens its list, as on any drop-down.
+class ClassListKey : public QObject
+{
+public:
+    explicit ClassListKey(DBGrid* grid) : QObject(grid), m_grid(grid) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_grid && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const QModelIndex current = m_grid->currentIndex();
+            if (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier) && current.isValid() &&
+                current.column() == classColumn && (current.flags() & Qt::ItemIsEditable)) {
+                static_cast<QAbstractItemView*>(m_grid)->edit(current);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    DBGrid* m_grid;
+};
+
 } // namespace
 
 QWidget* ClassWordDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
@@ -34,7 +62,26 @@ QWidget* ClassWordDelegate::createEditor(QWidget* parent, const QStyleOptionView
     list->setAccessibleName(u"Класс"_s);
     for (int i = 0; i < ClassCount; ++i)
         list->addItem(QString::fromUtf16(mechanismClass(i).word));
+    // A word chosen in the list is taken as Enter takes it.
+    connect(list, &QComboBox::activated, this, [this, list] {
+        auto* self = const_cast<ClassWordDelegate*>(this);
+        Q_EMIT self->commitData(list);
+        Q_EMIT self->closeEditor(list);
+    });
+    // The list opens once the editor is in place, after the key that opened it.
+    QTimer::singleShot(0, list, [list] {
+        if (list->isVisible())
+            list->showPopup();
+    });
     return list;
+}
+
+void ClassWordDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                             const QModelIndex&) const
+{
+    QRect place = option.rect;
+    place.setWidth(std::max(place.width(), editor->sizeHint().width()));
+    editor->setGeometry(place);
 }
 
 void ClassWordDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
@@ -84,6 +131,7 @@ void installNewMechanismRow(TMainDM& dm, MechanismList& list, const CatalogueEdi
     grid->datasetModel()->setNewRowInput(classColumn, true);
     grid->setItemDelegateForColumn(idColumn, new IdentifierDelegate(grid));
     grid->setItemDelegateForColumn(classColumn, new ClassWordDelegate(grid));
+    grid->installEventFilter(new ClassListKey(grid));
     Field* id = dm.MechanismTID;
     dm.MechanismT->setOnNewRecord([&editor, id](Dataset&) {
         if (editor.allowed())

@@ -11,7 +11,9 @@ class MechanismList;
 class TMainDM;
 
 // The editor of a new row's class in the mechanism grid: a drop-down of the
-// five class words, no free text. Enter, or leaving the cell, takes the word.
+// five class words, no free text, as wide as its longest word even where the
+// column is narrower. Its list opens with the editor (F2, typing, Alt+Down);
+// Enter, a click on a word, or leaving the cell takes the word.
 class ClassWordDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -22,6 +24,8 @@ public:
                           const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
 };
 
 // The editor of a new row's identifier: a whole number within 32 bits (an

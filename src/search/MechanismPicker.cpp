@@ -49,6 +49,13 @@ MechanismPicker::MechanismPicker(Connection& connection, const QString& caption,
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(4);
 
+    SubjectL = new QLabel(this);
+    SubjectL->setObjectName(u"SubjectL"_s);
+    SubjectL->setTextFormat(Qt::PlainText);
+    SubjectL->setWordWrap(true);
+    SubjectL->hide();
+    layout->addWidget(SubjectL);
+
     auto* searchRow = new QHBoxLayout;
     SearchL = new QLabel(u"&Искать:"_s, this);
     SearchE = new QLineEdit(this);
@@ -117,6 +124,12 @@ void MechanismPicker::addField(const QString& label, QWidget* field)
     setTabOrder(field, Buttons);
 }
 
+void MechanismPicker::setSubject(const QString& text)
+{
+    SubjectL->setText(text);
+    SubjectL->setVisible(!text.isEmpty());
+}
+
 void MechanismPicker::setSearchText(const QString& text)
 {
     SearchE->setText(text);
@@ -160,7 +173,13 @@ std::optional<MechanismMatch> MechanismPicker::chosen() const
 
 void MechanismPicker::takeCurrent()
 {
-    if (chosen())
+    const std::optional<MechanismMatch> match = chosen();
+    if (!match)
+        return;
+    bool done = !m_taking;
+    if (m_taking)
+        runGuarded([&] { done = m_taking(*match); });
+    if (done)
         accept();
 }
 

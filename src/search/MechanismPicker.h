@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <optional>
 
 class QDialogButtonBox;
@@ -33,6 +34,13 @@ public:
 
     // Adds a labelled field under the matches (the label is linked to it).
     void addField(const QString& label, QWidget* field);
+    // A line at the top of the dialog saying what the choice is for (the
+    // mechanism it is about), where a long name is not cut as in the title.
+    void setSubject(const QString& text);
+    // What taking a match does, before the dialog closes: true closes it as
+    // accepted, false keeps it open; an error is shown over the dialog, once,
+    // and leaves it open with what was typed, to be put right.
+    void setTaking(std::function<bool(const MechanismMatch&)> take) { m_taking = std::move(take); }
     // Puts a text into the search field and searches at once.
     void setSearchText(const QString& text);
     // The match that is current, if any.
@@ -44,6 +52,7 @@ public:
     // leaves the list empty.
     void search();
 
+    QLabel* SubjectL;
     QLabel* SearchL;
     QLineEdit* SearchE;
     QTreeWidget* MatchesTV;
@@ -68,6 +77,7 @@ private:
     QFormLayout* m_fields;
     QTimer* m_delay;
     bool m_dirty = true;
+    std::function<bool(const MechanismMatch&)> m_taking;
 };
 
 // The count line under the matches.

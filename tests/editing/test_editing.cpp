@@ -22,6 +22,7 @@
 #include "support/TestMain.h"
 #include "support/Typing.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -222,10 +223,12 @@ struct Session
             words.append(list->itemText(i));
         QCOMPARE(words, (QStringList{u"Прибор"_s, u"Модуль"_s, u"Узел"_s, u"Деталь"_s, u"Материал"_s}));
         QVERIFY(!list->isEditable());
-        list->setCurrentIndex(0);
+        // The list is open with the editor: the keys go to it.
+        QTRY_VERIFY(list->view()->isVisible());
+        list->view()->setCurrentIndex(list->model()->index(0, 0));
         for (int i = 0; i < index; ++i)
-            QTest::keyClick(list, Qt::Key_Down);
-        QTest::keyClick(list, Qt::Key_Return);
+            QTest::keyClick(list->view(), Qt::Key_Down);
+        QTest::keyClick(list->view(), Qt::Key_Return);
         QTRY_VERIFY(!grid().indexWidget(grid().model()->index(dm().MechanismT->currentRow(), 1)));
     }
 
@@ -282,6 +285,8 @@ private Q_SLOTS:
     void editorRefusals();
     void deleteQuestion_data();
     void deleteQuestion();
+    void listMenuCommands();
+    void classListOpensWithTheEditor();
     void nextFreeId_data();
     void nextFreeId();
     void newMechanismRow();
@@ -808,9 +813,22 @@ void TestEditing::cycleRefusedInProgram()
     const qsizetype before = s.watcher().seen().size();
     s.pick(search, 2);
     s.watcher().then(ModalWatcher::press(QMessageBox::Ok));
+    // The refusal is told once over the picker, which is still there with
+    // what was typed, to be put right or closed.
+    QString kept;
+    s.watcher().then([&kept](QWidget* w) {
+        if (auto* picker = qobject_cast<MechanismPicker*>(w))
+            kept = picker->SearchE->text() + u'|' + picker->findChild<QSpinBox*>(u"QuantityE"_s)->text() +
+                   u'|' + picker->SubjectL->text() + u'|' + picker->windowTitle();
+        w->close();
+    });
     s.editing->Str_AddConstituentMI->trigger();
-    QCOMPARE(s.boxesSince(before), (QStringList{u"tarvela::MechanismPicker"_s, message}));
-    QCOMPARE(s.watcher().seen().last().icon, QMessageBox::Critical);
+    QCOMPARE(s.boxesSince(before),
+             (QStringList{u"tarvela::MechanismPicker"_s, message, u"tarvela::MechanismPicker"_s}));
+    QCOMPARE(s.watcher().seen().at(before + 1).icon, QMessageBox::Critical);
+    QCOMPARE(kept, u"%1|2|В состав механизма %2 «%3»|Добавить в состав"_s.arg(search).arg(whole).arg(
+                       s.app.dm().MechanismTName->asString().trimmed()));
+    QCOMPARE(s.watcher().unexpected(), 0);
     QCOMPARE(s.composition(whole), composition);
     QCOMPARE(s.tableRows(), rows);
     QCOMPARE(s.treeLines(), tree);
@@ -881,6 +899,79 @@ void TestEditing::deleteQuestion()
     QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(s.boxesSince(before), QStringList{question});
     QCOMPARE(s.dm().MechanismTID->asInteger(), mechanism);
+    QCOMPARE(s.watcher().unexpected(), 0);
+}
+
+// The list's menu offers the administrator the new row and the deletion that
+// Insert and Ctrl+Delete give, after the list's own items; the user sees neither.
+void TestEditing::listMenuCommands()
+{
+    TestDatabase& db = fresh();
+    {
+        Session s(db);
+        QVERIFY(s.app.selectMechanism(5));
+        MechanismList& list = *s.form().mechanismList;
+        Q_EMIT list.MechPM->aboutToShow();
+        const QList<QAction*> items = list.MechPM->actions();
+        for (QAction* item : {s.editing->Mech_NewMI, s.editing->Mech_DeleteMI}) {
+            QVERIFY2(item->isVisible() && item->isEnabled(), qPrintable(item->text()));
+            QVERIFY(items.indexOf(item) > items.indexOf(list.Mech_RefreshMI));
+        }
+        QCOMPARE(s.editing->Mech_NewMI->shortcut(), QKeySequence(Qt::Key_Insert));
+        QCOMPARE(s.editing->Mech_DeleteMI->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+        // Deleting asks first; Cancel keeps the mechanism.
+        const qsizetype before = s.watcher().seen().size();
+        s.watcher().then(ModalWatcher::press(QMessageBox::Cancel));
+        s.editing->Mech_DeleteMI->trigger();
+        QCOMPARE(s.watcher().seen().size(), before + 1);
+        QVERIFY2(s.watcher().seen().last().text.startsWith(u"Механизм 5 «Гайка» входит в состав"_s),
+                 qPrintable(s.watcher().seen().last().text));
+        QCOMPARE(s.dm().MechanismTID->asInteger(), 5);
+        // A new row with the next free ID, ready for typing in the grid.
+        s.editing->Mech_NewMI->trigger();
+        QCOMPARE(s.dm().MechanismT->state(), DatasetState::Insert);
+        QCOMPARE(s.dm().MechanismTID->asInteger(), 17);
+        QCOMPARE(s.form().focusWidget(), &s.grid());
+        QCOMPARE(s.watcher().unexpected(), 0);
+    }
+    Session s(db, 1);
+    Q_EMIT s.form().mechanismList->MechPM->aboutToShow();
+    for (QAction* item : {s.editing->Mech_NewMI, s.editing->Mech_DeleteMI}) {
+        QVERIFY2(!item->isVisible() && !item->isEnabled(), qPrintable(item->text()));
+        item->trigger();
+    }
+    QCOMPARE(s.dm().MechanismT->state(), DatasetState::Browse);
+    QCOMPARE(s.watcher().seen().size(), 2); // the login and its welcome
+}
+
+// The class of a new row: F2 and Alt+Down open the list at once, and the
+// editor is as wide as its longest word, wider than the column.
+void TestEditing::classListOpensWithTheEditor()
+{
+    TestDatabase& db = fresh();
+    Session s(db);
+    s.press(&s.grid(), Qt::Key_Insert);
+    for (bool altDown : {false, true}) {
+        QComboBox* list = nullptr;
+        if (altDown) {
+            s.grid().setCurrentIndex(s.grid().model()->index(s.dm().MechanismT->currentRow(), 1));
+            QTest::keyClick(&s.grid(), Qt::Key_Down, Qt::AltModifier);
+            list = qobject_cast<QComboBox*>(s.grid().indexWidget(s.grid().currentIndex()));
+        } else {
+            list = qobject_cast<QComboBox*>(s.openCell(1));
+        }
+        QVERIFY(list);
+        QTRY_VERIFY(list->view()->isVisible());
+        QVERIFY(list->width() >= list->sizeHint().width());
+        QVERIFY(list->width() > s.grid().columnWidth(1));
+        // A word clicked in the list is taken, as Enter takes it.
+        const QModelIndex word = list->model()->index(altDown ? 3 : 1, 0);
+        list->view()->setCurrentIndex(word);
+        QTest::keyClick(list->view(), Qt::Key_Return);
+        QTRY_VERIFY(!s.grid().indexWidget(s.grid().model()->index(s.dm().MechanismT->currentRow(), 1)));
+        QCOMPARE(s.dm().MechanismTClass->asString().trimmed(), altDown ? u"Деталь"_s : u"Модуль"_s);
+    }
+    QCOMPARE(s.dm().MechanismT->state(), DatasetState::Insert);
     QCOMPARE(s.watcher().unexpected(), 0);
 }
 
