@@ -30,11 +30,17 @@ QVariant numberAlignment()
 
 // ---------------------------------------------------------------- RecordTableModel
 
-void RecordTableModel::setRecords(QList<TData> records)
+void RecordTableModel::setRecords(QList<TData> records, QList<int> overflowed)
 {
     beginResetModel();
     m_records = std::move(records);
+    m_overflowed = std::move(overflowed);
     endResetModel();
+}
+
+QString RecordTableModel::overflowText()
+{
+    return u"переполнение"_s;
 }
 
 int RecordTableModel::rowCount(const QModelIndex& parent) const
@@ -62,7 +68,7 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const
         case 2:
             return d.Name;
         case 3:
-            return QString::number(d.Quantity);
+            return m_overflowed.contains(index.row()) ? overflowText() : QString::number(d.Quantity);
         default:
             return {};
         }

@@ -10,7 +10,8 @@
 namespace tarvela {
 
 // Records as a table: ID, class, name and quantity (the totals of the
-// where-used window).
+// where-used window). A quantity that could not be worked out because it is
+// beyond the range shows "переполнение".
 class RecordTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -18,7 +19,9 @@ class RecordTableModel : public QAbstractTableModel
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    void setRecords(QList<TData> records);
+    // overflowed: the rows whose quantity is beyond the range.
+    void setRecords(QList<TData> records, QList<int> overflowed = {});
+    static QString overflowText();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -27,6 +30,7 @@ public:
 
 private:
     QList<TData> m_records;
+    QList<int> m_overflowed;
 };
 
 // The compare of two compositions as a table: ID, class, name, the quantity in

@@ -7,6 +7,8 @@
 #include "data/Connection.h"
 #include "data/Query.h"
 
+#include <map>
+
 using namespace Qt::StringLiterals;
 
 namespace tarvela {
@@ -54,6 +56,49 @@ QList<TData> readWhereUsedTotals(Connection& connection, qint32 id)
         query.open();
         return readRecords(query);
     });
+}
+
+QList<UsageTotal> whereUsedTotalsOfTree(const StructureTree& relative)
+{
+    struct Sum
+    {
+        TData record;
+        qint64 total = 0;
+        bool overflow = false;
+    };
+    std::map<qint32, Sum> sums;
+    // Nodes with the product of the quantities from the top-level node down to them.
+    struct Step
+    {
+        int node;
+        qint64 product;
+        bool overflow;
+    };
+    std::vector<Step> stack;
+    for (int i = 0; i < relative.topLevelCount(); ++i)
+        stack.push_back({relative.topLevel(i), 1, false});
+    while (!stack.empty()) {
+        Step step = stack.back();
+        stack.pop_back();
+        const TData& data = relative.node(step.node).data;
+        step.overflow =
+            step.overflow || __builtin_mul_overflow(step.product, qint64(data.Quantity), &step.product);
+        const int children = relative.childCount(step.node);
+        for (int c = 0; c < children; ++c)
+            stack.push_back({relative.child(step.node, c), step.product, step.overflow});
+        if (children > 0)
+            continue;
+        Sum& sum = sums[data.ID];
+        sum.record = data;
+        sum.overflow =
+            sum.overflow || step.overflow || __builtin_add_overflow(sum.total, step.product, &sum.total);
+    }
+    QList<UsageTotal> totals;
+    for (auto& [id, sum] : sums) {
+        sum.record.Quantity = sum.overflow ? 0 : sum.total;
+        totals.append({sum.record, sum.overflow});
+    }
+    return totals;
 }
 
 QList<TData> readFullComposition(Connection& connection, qint32 id, bool tillMaterials)

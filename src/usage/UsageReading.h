@@ -25,6 +25,20 @@ StructureTree readWhereUsedTree(Connection& connection, qint32 id, bool absolute
 // with the total quantity of it in one of them, in identifier order.
 QList<TData> readWhereUsedTotals(Connection& connection, qint32 id);
 
+// The where-used totals worked out from the relative where-used tree, for
+// when the procedure cannot give them all because one of them is beyond the
+// range: each leaf of the tree is a mechanism that nothing contains, and its
+// total is the sum over its nodes of the products of the quantities along
+// the path. A total beyond the 64-bit range of the quantities is listed with
+// the flag set (and quantity 0). In identifier order, as the procedure gives
+// them.
+struct UsageTotal
+{
+    TData record;
+    bool overflow = false;
+};
+QList<UsageTotal> whereUsedTotalsOfTree(const StructureTree& relative);
+
 // The full composition of a mechanism (every constituent once, with its total
 // quantity), down to materials or down to parts.
 QList<TData> readFullComposition(Connection& connection, qint32 id, bool tillMaterials);

@@ -2,6 +2,7 @@
 
 #include "browser/StructureRows.h"
 #include "browser/StructureTreeModel.h"
+#include "core/Error.h"
 #include "core/ErrorDisplay.h"
 #include "core/WaitCursor.h"
 #include "data/DataUnit.h"
@@ -18,6 +19,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace tarvela {
@@ -25,6 +28,13 @@ namespace tarvela {
 QString mechanismCaption(const TData& mechanism)
 {
     return FormatNodeCaption(mechanism, {true, true, true, false});
+}
+
+QString overflowMessage(qsizetype totals)
+{
+    return u"Общее количество в %1 из механизмов верхнего уровня больше 9223372036854775807 и не может быть "
+           "показано; в таблице итогов оно отмечено «%2»"_s.arg(totals)
+               .arg(RecordTableModel::overflowText());
 }
 
 QString usageSummaryText(int directUses, int topLevel)
@@ -133,14 +143,33 @@ void TUsageForm::RefreshUsage()
     const bool absolute = !m_treeOptions.relative();
     Connection& connection = *m_dm->TarvelaDB;
     StructureTree tree = readWhereUsedTree(connection, mechanism->ID, absolute);
-    QList<TData> totals = readWhereUsedTotals(connection, mechanism->ID);
+    QList<TData> totals;
+    QList<int> overflowed;
+    try {
+        totals = readWhereUsedTotals(connection, mechanism->ID);
+    } catch (const DatabaseError&) {
+        // A total beyond the range hides neither the tree nor the totals that
+        // fit: they are worked out from the tree. Any other fault stands.
+        const QList<UsageTotal> worked =
+            whereUsedTotalsOfTree(absolute ? readWhereUsedTree(connection, mechanism->ID, false) : tree);
+        if (std::none_of(worked.begin(), worked.end(), [](const UsageTotal& t) { return t.overflow; }))
+            throw;
+        for (const UsageTotal& total : worked) {
+            if (total.overflow)
+                overflowed.append(int(totals.size()));
+            totals.append(total.record);
+        }
+    }
     const int directUses = tree.topLevelCount();
     UsageModel->setTree(std::move(tree), m_treeOptions.captionFields());
     UsageTV->expandAll();
     const int topLevel = int(totals.size());
-    TotalsModel->setRecords(std::move(totals));
+    const qsizetype overflows = overflowed.size();
+    TotalsModel->setRecords(std::move(totals), std::move(overflowed));
     SummaryL->setText(usageSummaryText(directUses, topLevel));
     m_shown = mechanism;
+    if (overflows > 0)
+        throw Error(overflowMessage(overflows));
 }
 
 } // namespace tarvela

@@ -21,6 +21,9 @@ class TMainDM;
 // "12 - [Деталь] Винт", the mechanism as the windows name it.
 QString mechanismCaption(const TData& mechanism);
 
+// The message of a where-used whose totals are in part beyond the range.
+QString overflowMessage(qsizetype totals);
+
 // The line under the where-used views.
 QString usageSummaryText(int directUses, int topLevel);
 
@@ -47,7 +50,9 @@ public:
     RecordTableModel* TotalsModel;
 
     // Reads both views anew for the current mechanism. Throws DatabaseError;
-    // the views are then left empty.
+    // the views are then left empty. A total beyond the range is the
+    // exception: the tree and the other totals are shown, the total is marked
+    // "переполнение", and an Error tells of it once the views are shown.
     void RefreshUsage();
     // The mechanism the views were last read for.
     const std::optional<TData>& shownMechanism() const { return m_shown; }

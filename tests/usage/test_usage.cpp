@@ -220,6 +220,8 @@ end)"_s));
     void usageWindowFollowsTheList();
     void usageWindowShowsServerError();
     void usageWindowOfACycleStaysInFront();
+    void usageWindowOverAnOverflowingTotal_data();
+    void usageWindowOverAnOverflowingTotal();
     void compareWindow();
     void commandsNeedCurrentMechanism();
     void newRowIsNoMechanism();
@@ -690,6 +692,46 @@ void TestUsage::usageWindowOfACycleStaysInFront()
     TUsageForm& w = *p.commands->UsageForm;
     QVERIFY(w.isVisible());
     QTRY_COMPARE(QApplication::activeWindow(), &w);
+    QCOMPARE(watcher.unexpected(), 0);
+}
+
+void TestUsage::usageWindowOverAnOverflowingTotal_data()
+{
+    QTest::addColumn<bool>("relative");
+    QTest::addColumn<QStringList>("tree");
+    QStringList absolute{u"Стенд У (3)"_s};
+    QStringList relative{u"Стенд У (3)"_s};
+    for (int unit = 1; unit <= 3; ++unit) {
+        absolute << u"Узел А%1 (2000000000)"_s.arg(unit) << u"  Стенд Т (4000000000000000000)"_s;
+        relative << u"Узел А%1 (2000000000)"_s.arg(unit) << u"  Стенд Т (2000000000)"_s;
+    }
+    QTest::newRow("absolute") << false << absolute;
+    QTest::newRow("relative") << true << relative;
+}
+
+void TestUsage::usageWindowOverAnOverflowingTotal()
+{
+    // One total beyond the range: the tree and the other total are shown, the
+    // overflowing one is marked, and one box tells of it.
+    QFETCH(bool, relative);
+    QFETCH(QStringList, tree);
+    TestDatabase db(TestDatabase::catalogue() << u"tests/usage/overflow.sql"_s);
+    Program p(db);
+    if (relative)
+        p.app.form().structureTree->Tree_QuantityRelativeMI->trigger();
+    QVERIFY(p.app.selectMechanism(30));
+    ModalWatcher& watcher = p.app.watcher();
+    const qsizetype before = watcher.seen().size();
+    watcher.then(ModalWatcher::press(QMessageBox::Ok));
+    p.commands->UsageMI->trigger();
+    QCOMPARE(watcher.seen().size(), before + 1);
+    QVERIFY2(watcher.seen().last().text.contains(overflowMessage(1)), qPrintable(watcher.seen().last().text));
+    TUsageForm& w = *p.commands->UsageForm;
+    QCOMPARE(treeLines(*w.UsageTV->model()), tree);
+    QCOMPARE(tableRows(*w.TotalsSG->model()),
+             (QStringList{u"1|Прибор|Стенд Т|переполнение"_s, u"2|Прибор|Стенд У|3"_s}));
+    QCOMPARE(w.SummaryL->text(), u"Прямых применений: 4, механизмов верхнего уровня: 2"_s);
+    QVERIFY(w.shownMechanism());
     QCOMPARE(watcher.unexpected(), 0);
 }
 
