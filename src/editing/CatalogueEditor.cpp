@@ -79,6 +79,12 @@ void CatalogueEditor::changeStructure(const QByteArray& sql, const QVariantList&
     }
 }
 
+void CatalogueEditor::changeTogether(const std::function<void()>& changes)
+{
+    requireAllowed();
+    m_dm.TarvelaTr->makeDurable(changes);
+}
+
 std::optional<qint32> CatalogueEditor::quantity(qint32 mechanism, qint32 constituent) const
 {
     const QList<QVariantList> rows =

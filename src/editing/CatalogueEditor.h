@@ -63,6 +63,8 @@ class CatalogueEditor
 public:
     explicit CatalogueEditor(TMainDM& dm) : m_dm(dm) {}
 
+    TMainDM& dataModule() const { return m_dm; }
+
     bool allowed() const;
     // Throws Error unless allowed().
     void requireAllowed() const;
@@ -94,15 +96,20 @@ public:
     // The composition rows that hold id as a constituent; the wholes, at most named of them.
     MechanismUses usesOf(qint32 id, int named = 3) const;
 
-private:
-    static void requireQuantity(qint64 quantity);
-    QList<QVariantList> select(const QByteArray& sql, const QVariantList& parameters) const;
-    // The one way a change reaches the database.
+    // The one way a change reaches the database: one statement, made durable
+    // at once, or as part of the changeTogether() it runs in.
     void change(const QByteArray& sql, const QVariantList& parameters);
     // A change of what contains what: tried a second time on a fresh snapshot
     // when another connection's structural change stands in its way.
     void changeStructure(const QByteArray& sql, const QVariantList& parameters);
+    // Runs several changes as one: every one of them is stored, or none; the
+    // first error stops it and is thrown.
+    void changeTogether(const std::function<void()>& changes);
 
+    QList<QVariantList> select(const QByteArray& sql, const QVariantList& parameters) const;
+    static void requireQuantity(qint64 quantity);
+
+private:
     TMainDM& m_dm;
 };
 
