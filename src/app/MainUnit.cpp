@@ -14,6 +14,7 @@
 #include "core/Windows.h"
 #include "data/DataUnit.h"
 #include "editing/CatalogueEditing.h"
+#include "engineering/EngineeringCommands.h"
 #include "export/ExportInstall.h"
 #include "history/HistoryCommands.h"
 #include "import/ImportCommands.h"
@@ -280,6 +281,7 @@ void TMainForm::setUnits(const Units& units)
             installUsageCommands(this, mechanismList->MechPM, structureTree->options(), *m_units.mainDM);
         CatalogueEditing* editing =
             installCatalogueEditing(*m_units.mainDM, *mechanismList, *structureTable, *structureTree);
+        installEngineeringCommands(this, *mechanismList, *usage, *editing, *m_units.mainDM);
         installExportCommands(*mechanismList, *structureTable, *structureTree, m_units.statForm, usage,
                               *m_units.mainDM, this);
         installHistoryCommands(this, *m_units.mainDM, *mechanismList, *structureTable, *structureTree,

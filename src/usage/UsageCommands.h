@@ -37,11 +37,12 @@ public:
     void UsageMIClick();
     // Asks for the second mechanism, then compares the current one with it.
     void CompareMIClick();
+    // Shows the compare window for two mechanisms.
+    void compare(const TData& first, const TData& second);
 
 private:
     // The mechanism chosen in the picker over the window that asked, if any.
     std::optional<TData> chooseSecond(QWidget* over);
-    void compare(const TData& first, const TData& second);
     void updateCommands();
 
     QPointer<TMainDM> m_dm;

@@ -1,0 +1,164 @@
+#include "engineering/EngineeringCommands.h"
+
+#include "browser/MechanismFind.h"
+#include "browser/MechanismList.h"
+#include "browser/StructureRows.h"
+#include "core/ErrorDisplay.h"
+#include "core/WaitCursor.h"
+#include "data/DataUnit.h"
+#include "editing/CatalogueEditing.h"
+#include "engineering/CopyDialog.h"
+#include "engineering/ReplacementDialog.h"
+#include "usage/UsageCommands.h"
+#include "usage/UsageUnit.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTableView>
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+
+namespace tarvela {
+
+EngineeringCommands::EngineeringCommands(QWidget* mainWindow, MechanismList& list, UsageCommands& usage,
+                                         CatalogueEditing& editing, TMainDM& dm)
+    : QObject(mainWindow), m_mainWindow(mainWindow), m_list(list), m_usage(usage), m_editing(editing),
+      m_dm(dm), m_editor(dm)
+{
+    setObjectName(u"EngineeringCommands"_s);
+    const QKeySequence replaceKey(Qt::CTRL | Qt::SHIFT | Qt::Key_U);
+    N_EngineeringMI = list.MechPM->addSeparator();
+    ReplaceMI = list.MechPM->addAction(u"Заменить в составах..."_s);
+    ReplaceMI->setObjectName(u"ReplaceMI"_s);
+    ReplaceMI->setShortcut(replaceKey);
+    CopyMI = list.MechPM->addAction(u"Создать копию..."_s);
+    CopyMI->setObjectName(u"CopyMI"_s);
+    CopyMI->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    for (QAction* action : {ReplaceMI, CopyMI}) {
+        // The keys work wherever the focus is in the main window.
+        action->setShortcutContext(Qt::WindowShortcut);
+        mainWindow->addAction(action);
+    }
+    // The where-used window's own item, in the menus of its views and on its key.
+    TUsageForm* form = usage.UsageForm;
+    UsageReplaceMI = new QAction(u"Заменить в составах..."_s, form);
+    UsageReplaceMI->setObjectName(u"UsageReplaceMI"_s);
+    UsageReplaceMI->setShortcut(replaceKey);
+    UsageReplaceMI->setShortcutContext(Qt::WindowShortcut);
+    form->addAction(UsageReplaceMI);
+    for (QAbstractItemView* view : std::initializer_list<QAbstractItemView*>{form->UsageTV, form->TotalsSG}) {
+        auto* separator = new QAction(view);
+        separator->setSeparator(true);
+        view->addActions({separator, UsageReplaceMI});
+    }
+
+    connect(ReplaceMI, &QAction::triggered, this, guard(this, &EngineeringCommands::ReplaceMIClick));
+    connect(UsageReplaceMI, &QAction::triggered, this, guard(this, &EngineeringCommands::ReplaceMIClick));
+    connect(CopyMI, &QAction::triggered, this, guard(this, &EngineeringCommands::CopyMIClick));
+    connect(&dm, &TMainDM::catalogueEditableChanged, this, &EngineeringCommands::updateCommands);
+    connect(dm.MechanismDSrc.get(), &DataSource::dataEvent, this, &EngineeringCommands::updateCommands);
+    updateCommands();
+}
+
+void EngineeringCommands::updateCommands()
+{
+    const bool admin = m_editor.allowed();
+    const bool enabled = admin && current().has_value();
+    N_EngineeringMI->setVisible(admin);
+    for (QAction* action : {ReplaceMI, CopyMI, UsageReplaceMI}) {
+        action->setVisible(admin);
+        action->setEnabled(enabled);
+    }
+}
+
+std::optional<MechanismMatch> EngineeringCommands::current() const
+{
+    const std::optional<TData> mechanism = selectedMechanism(m_dm);
+    if (!mechanism)
+        return std::nullopt;
+    return MechanismMatch{mechanism->ID, mechanism->Class.trimmed(), mechanism->Name.trimmed()};
+}
+
+void EngineeringCommands::ReplaceMIClick()
+{
+    m_editor.requireAllowed();
+    const std::optional<MechanismMatch> part = current();
+    if (!part)
+        return;
+    ReplacementPlan plan;
+    plan.part = *part;
+    {
+        WaitCursor wait;
+        plan.uses = readUses(m_editor, part->id);
+    }
+    QWidget* over =
+        m_usage.UsageForm->isActiveWindow() ? static_cast<QWidget*>(m_usage.UsageForm) : m_mainWindow;
+    if (plan.uses.isEmpty()) {
+        showError(u"Механизм %1 не входит ни в один состав"_s.arg(mechanismTitle(part->id, part->name)));
+        return;
+    }
+    replace(std::move(plan), over);
+}
+
+bool EngineeringCommands::replace(ReplacementPlan plan, QWidget* over)
+{
+    ReplacementDialog dialog(m_editor, std::move(plan), over);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    {
+        WaitCursor wait;
+        applyReplacement(m_editor, dialog.plan());
+    }
+    showChange();
+    return true;
+}
+
+void EngineeringCommands::CopyMIClick()
+{
+    m_editor.requireAllowed();
+    const std::optional<MechanismMatch> original = current();
+    if (!original)
+        return;
+    const int constituents =
+        int(m_editor.select("select count(*) from TCOMPOSITION where MECHANISM_ID = ?", {original->id})
+                .value(0)
+                .value(0)
+                .toLongLong());
+    const MechanismUses uses = m_editor.usesOf(original->id, 0);
+    CopyDialog dialog(*original, constituents, uses.count, m_editor.nextFreeId(), m_mainWindow);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const MechanismMatch copy{*dialog.id(), original->className, dialog.name()};
+    {
+        WaitCursor wait;
+        copyMechanism(m_editor, *original, copy.id, copy.name);
+        m_dm.MechanismT->requery();
+    }
+    if (dialog.replaceInCompositions()) {
+        ReplacementPlan plan;
+        plan.part = *original;
+        plan.uses = readUses(m_editor, original->id);
+        setReplacement(m_editor, plan, copy);
+        replace(std::move(plan), m_mainWindow);
+    }
+    goToMechanism(m_list, m_dm, copy.id, copy.className);
+    showChange();
+    m_usage.compare({.ID = original->id, .Quantity = 1, .Class = original->className, .Name = original->name},
+                    {.ID = copy.id, .Quantity = 1, .Class = copy.className, .Name = copy.name});
+}
+
+void EngineeringCommands::showChange()
+{
+    m_editing.showChange(m_editing.currentSelection());
+    if (m_usage.UsageForm->isVisible())
+        m_usage.UsageForm->RefreshUsage();
+}
+
+EngineeringCommands* installEngineeringCommands(QWidget* mainWindow, MechanismList& list,
+                                                UsageCommands& usage, CatalogueEditing& editing, TMainDM& dm)
+{
+    return new EngineeringCommands(mainWindow, list, usage, editing, dm);
+}
+
+} // namespace tarvela
