@@ -244,6 +244,8 @@ void applyReplacement(CatalogueEditor& editor, const ReplacementPlan& plan)
             own.append(&use);
     }
     TMainDM& dm = editor.dataModule();
+    // The history shows it, and undo takes it back, as one change.
+    const ChangeGroup group(*dm.TarvelaTr, plan.remove ? u"Удаление из составов"_s : u"Замена в составах"_s);
     auto control = [&dm](const char* sql) { executeStatement(*dm.TarvelaDB, dm.TarvelaTr->handle(), sql); };
     editor.changeTogether([&] {
         if (skipped.size() + own.size() <= listedLimit) {
@@ -281,6 +283,7 @@ void copyMechanism(CatalogueEditor& editor, const MechanismMatch& source, qint32
         throw Error(u"Введите название копии"_s);
     if (stored.size() > nameLimit)
         throw Error(u"Название длиннее %1 знаков: сократите его"_s.arg(nameLimit));
+    const ChangeGroup group(*editor.dataModule().TarvelaTr, u"Копия механизма"_s);
     editor.changeTogether([&] {
         try {
             editor.change("insert into TMECHANISM (ID, CLASS, NAME) values (?, ?, ?)",
