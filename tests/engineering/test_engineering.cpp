@@ -183,6 +183,10 @@ void EngineeringTest::replacesInTheCheckedCompositions()
     // 30 is left only in 12: 3×4 in 2; 31 is in 1 as 2×2 + 1×8 = 12, in 2 as 1×8 = 8, in 5 as 1×2.
     QCOMPARE(totals(s.app.dm(), 30), (QStringList{u"2×12"_s}));
     QCOMPARE(totals(s.app.dm(), 31), (QStringList{u"1×12"_s, u"2×8"_s, u"5×2"_s}));
+    // One change group of three journal rows: the history shows it, and undo takes it back, as one.
+    QCOMPARE(db.select("select count(distinct GROUP_NO), count(*) from TJOURNAL where GROUP_NO is not null")
+                 .first(),
+             (QVariantList{1, 3}));
 }
 
 void EngineeringTest::typedQuantitiesAndRemoval()
@@ -307,6 +311,10 @@ void EngineeringTest::copiesWithComposition()
     QCOMPARE(db.select("select CLASS from TMECHANISM where ID = 33").first().first().toString().trimmed(),
              u"Прибор"_s);
     QCOMPARE(rows(db).filter(QRegularExpression(u"^33:"_s)), (QStringList{u"33:10×1"_s, u"33:32×7"_s}));
+    // The mechanism and its two rows, one change group.
+    QCOMPARE(db.select("select count(distinct GROUP_NO), count(*) from TJOURNAL where GROUP_NO is not null")
+                 .first(),
+             (QVariantList{1, 3}));
 
     // A taken ID is refused, and nothing of the copy is stored.
     const QStringList before = rows(db);
