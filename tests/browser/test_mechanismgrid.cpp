@@ -39,6 +39,28 @@ enum class Leave
     MoveAway       // untouched: the arrow key to the neighbouring row
 };
 
+// Swallows the mouse's presses and releases on a popup menu: a double click of
+// the right button opens the grid's menu under the pointer, and its second
+// press must not choose whichever item the menu, placed to fit the screen,
+// happens to show there.
+class MenuClicksSwallowed : public QObject
+{
+public:
+    explicit MenuClicksSwallowed(QMenu& menu) : m_menu(menu) { m_menu.installEventFilter(this); }
+    ~MenuClicksSwallowed() override { m_menu.removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type t = event->type();
+        return t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
+               t == QEvent::MouseButtonDblClick;
+    }
+
+private:
+    QMenu& m_menu;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Leave)
@@ -216,6 +238,7 @@ private Q_SLOTS:
         QCOMPARE(g.currentIndex().row(), moves ? 4 : 1);
         QCOMPARE(structureRuns.isEmpty(), !moves);
         // A double click of that button leaves it too.
+        const MenuClicksSwallowed swallowed(menu);
         QTest::mouseDClick(g.window()->windowHandle(), button, {}, at);
         menu.hide();
         QCOMPARE(table().currentRow(), moves ? 4 : 1);
