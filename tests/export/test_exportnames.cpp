@@ -74,19 +74,6 @@ ExportCommands& commandsOf(QAbstractItemView* view)
     return *commands;
 }
 
-// Runs a program with a time limit; false when it does not end well.
-bool runs(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    const bool ended = process.waitForFinished(180000);
-    if (!ended || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        qWarning("%s: %s", qPrintable(program), process.readAllStandardError().constData());
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 class TestExportNames : public QObject
@@ -254,9 +241,12 @@ private Q_SLOTS:
         const QString profile = u"file://"_s + path(u"calc-profile"_s);
         const QString out = path(u"calc-out"_s);
         const auto convert = [&](const QString& file, const QStringList& filter) {
-            return runs(soffice, QStringList{u"-env:UserInstallation="_s + profile, u"--headless"_s} +
-                                     filter +
-                                     QStringList{u"--convert-to"_s, u"xlsx"_s, u"--outdir"_s, out, file});
+            // Calc tells of each file it converts: nothing on its output is a failure.
+            return !readback::run(soffice,
+                                  QStringList{u"-env:UserInstallation="_s + profile, u"--headless"_s} +
+                                      filter +
+                                      QStringList{u"--convert-to"_s, u"xlsx"_s, u"--outdir"_s, out, file})
+                        .isEmpty();
         };
         const QStringList csvFilter{u"--infilter=CSV:59,34,76,1"_s};
         QVERIFY(convert(csv, csvFilter));
