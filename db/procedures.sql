@@ -856,3 +856,357 @@ grant select on TCOMPOSITION to procedure GetStructure_Cycle;
 grant select on TMECHANISM to procedure GetStructure_Cycle;
 
 commit;
+
+/*
+  The catalogue as it stood at a moment: the state of TMECHANISM and
+  TCOMPOSITION reconstructed from today's rows and the change journal.
+
+  Journal_PrepareAt(Moment) fills, for the transaction, TCOMPOSITION_AT and
+  TMECHANISM_AT with every row that some change after the moment touched, as it
+  stood then: the first change after the moment of a row (by CHANGE_NO) tells it,
+  with the values before that change, or as not there yet when that change
+  inserted it (a null QUANTITY; EXISTED = 0). Every other row is as today.
+  The views VCOMPOSITION_AT and VMECHANISM_AT then read as the two tables did
+  then. The cost is the number of changes since the moment, not the size of the
+  catalogue. A moment before the journal's start (TJOURNAL_SINCE) raises
+  E_JOURNAL_BEFORE_START, whose message gives that start.
+
+  The GetStructureAt_ procedures are the composition procedures above over
+  these views, with the moment as their first input and the same other inputs and
+  rows; each prepares the moment itself. They read up to 1,000 levels (the
+  tree 999) and raise E_STRUCTURE_TOO_DEEP below that.
+*/
+create exception E_JOURNAL_BEFORE_START 'Журнал изменений ведётся с более позднего времени';
+
+create global temporary table TCOMPOSITION_AT (
+  MECHANISM_ID   integer not null,
+  CONSTITUENT_ID integer not null,
+  QUANTITY       integer,
+  constraint PK_TCOMPOSITION_AT primary key (MECHANISM_ID, CONSTITUENT_ID)
+) on commit delete rows;
+
+create global temporary table TMECHANISM_AT (
+  ID      integer not null,
+  CLASS   char(10),
+  NAME    char(80),
+  EXISTED smallint not null,
+  constraint PK_TMECHANISM_AT primary key (ID)
+) on commit delete rows;
+
+create view VCOMPOSITION_AT (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) as
+  select c.MECHANISM_ID, c.CONSTITUENT_ID, c.QUANTITY
+  from TCOMPOSITION c
+  where not exists (select 1 from TCOMPOSITION_AT a
+                    where a.MECHANISM_ID = c.MECHANISM_ID and a.CONSTITUENT_ID = c.CONSTITUENT_ID)
+  union all
+  select a.MECHANISM_ID, a.CONSTITUENT_ID, a.QUANTITY
+  from TCOMPOSITION_AT a
+  where a.QUANTITY is not null;
+
+create view VMECHANISM_AT (ID, CLASS, NAME) as
+  select m.ID, m.CLASS, m.NAME
+  from TMECHANISM m
+  where not exists (select 1 from TMECHANISM_AT a where a.ID = m.ID)
+  union all
+  select a.ID, a.CLASS, a.NAME
+  from TMECHANISM_AT a
+  where a.EXISTED = 1;
+
+SET TERM ^ ;
+
+create procedure Journal_PrepareAt (
+  Moment timestamp)
+as
+declare variable Since timestamp;
+declare variable Table_Name varchar(31);
+declare variable Kind char(1);
+declare variable M integer;
+declare variable C integer;
+declare variable Old_M integer;
+declare variable Old_C integer;
+declare variable Old_Q integer;
+declare variable Old_Class char(10);
+declare variable Old_Name char(80);
+declare variable Message varchar(200) character set WIN1251;
+begin
+  Since = (select min(SINCE) from TJOURNAL_SINCE);
+  if (Moment is null or Moment < Since) then
+  begin
+    Message = 'Журнал изменений ведётся с ' || lpad(extract(day from Since), 2, '0') || '.'
+              || lpad(extract(month from Since), 2, '0') || '.' || extract(year from Since) || ' '
+              || lpad(extract(hour from Since), 2, '0') || ':' || lpad(extract(minute from Since), 2, '0')
+              || ': состав на более раннее время неизвестен';
+    exception E_JOURNAL_BEFORE_START Message;
+  end
+  delete from TCOMPOSITION_AT;
+  delete from TMECHANISM_AT;
+  for select TABLE_NAME, KIND, MECHANISM_ID, CONSTITUENT_ID, OLD_MECHANISM_ID, OLD_CONSTITUENT_ID,
+             OLD_QUANTITY, OLD_CLASS, OLD_NAME
+      from TJOURNAL
+      where CHANGED_AT > :Moment
+      order by CHANGE_NO
+      into :Table_Name, :Kind, :M, :C, :Old_M, :Old_C, :Old_Q, :Old_Class, :Old_Name
+  do
+  begin
+    if (Table_Name = 'TCOMPOSITION') then
+    begin
+      if (Kind <> 'I' and not exists (select 1 from TCOMPOSITION_AT a
+                                      where a.MECHANISM_ID = :Old_M and a.CONSTITUENT_ID = :Old_C)) then
+        insert into TCOMPOSITION_AT (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (:Old_M, :Old_C, :Old_Q);
+      if (Kind <> 'D' and not exists (select 1 from TCOMPOSITION_AT a
+                                      where a.MECHANISM_ID = :M and a.CONSTITUENT_ID = :C)) then
+        insert into TCOMPOSITION_AT (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (:M, :C, null);
+    end
+    else
+    begin
+      if (Kind <> 'I' and not exists (select 1 from TMECHANISM_AT a where a.ID = :Old_M)) then
+        insert into TMECHANISM_AT (ID, CLASS, NAME, EXISTED) values (:Old_M, :Old_Class, :Old_Name, 1);
+      if (Kind <> 'D' and not exists (select 1 from TMECHANISM_AT a where a.ID = :M)) then
+        insert into TMECHANISM_AT (ID, CLASS, NAME, EXISTED) values (:M, null, null, 0);
+    end
+  end
+end^
+
+create procedure GetStructureAt_AsDirect_T (
+  Moment timestamp,
+  Mechanism_ID integer,
+  IsTillMaterials char(1))
+returns (
+  ID integer,
+  CLASS char(20),
+  NAME char(80),
+  QUANTITY integer)
+as
+declare variable ToParts smallint;
+begin
+  execute procedure Journal_PrepareAt(:Moment);
+  ToParts = iif(IsTillMaterials is not distinct from 'F', 1, 0);
+  for select c.CONSTITUENT_ID, m.CLASS, m.NAME, c.QUANTITY
+      from VCOMPOSITION_AT c
+      join VMECHANISM_AT m on m.ID = c.CONSTITUENT_ID
+      where c.MECHANISM_ID = :Mechanism_ID
+      order by c.CONSTITUENT_ID
+      into :ID, :CLASS, :NAME, :QUANTITY
+  do
+    if (ToParts = 0 or trim(CLASS) is distinct from 'Материал') then
+      suspend;
+end^
+
+/* As GetStructure_Paths, at the moment prepared by Journal_PrepareAt. */
+create procedure GetStructureAt_Paths (
+  Mechanism_ID integer,
+  ToParts smallint)
+returns (
+  ID integer,
+  QUANTITY bigint)
+as
+declare variable Below integer;
+declare variable Level_No integer;
+begin
+  for with recursive Paths (ID, BELOW, QUANTITY, LEVEL_NO) as (
+        select c.CONSTITUENT_ID, iif(:ToParts = 0 or trim(m.CLASS) not in ('Деталь', 'Материал'), c.CONSTITUENT_ID, null),
+               cast(c.QUANTITY as bigint), 1
+        from VCOMPOSITION_AT c
+        join VMECHANISM_AT m on m.ID = c.CONSTITUENT_ID
+        where c.MECHANISM_ID = :Mechanism_ID
+        union all
+        select c.CONSTITUENT_ID, iif(:ToParts = 0 or trim(m.CLASS) not in ('Деталь', 'Материал'), c.CONSTITUENT_ID, null),
+               maxvalue(minvalue(p.QUANTITY, 2147483648), -2147483649) * c.QUANTITY, p.LEVEL_NO + 1
+        from Paths p
+        join VCOMPOSITION_AT c on c.MECHANISM_ID = p.BELOW
+        join VMECHANISM_AT m on m.ID = c.CONSTITUENT_ID
+        where p.LEVEL_NO < 1000)
+      select ID, BELOW, maxvalue(minvalue(QUANTITY, 2147483648), -2147483649), LEVEL_NO from Paths
+      into :ID, :Below, :QUANTITY, :Level_No
+  do
+  begin
+    if (Level_No = 1000 and exists (select 1 from VCOMPOSITION_AT k where k.MECHANISM_ID = :Below)) then
+      exception E_STRUCTURE_TOO_DEEP;
+    suspend;
+  end
+end^
+
+create procedure GetStructureAt_AsFull_TG (
+  Moment timestamp,
+  Mechanism_ID integer,
+  IsTillMaterials char(1))
+returns (
+  ID integer,
+  CLASS char(20),
+  NAME char(80),
+  QUANTITY integer)
+as
+declare variable ToParts smallint;
+begin
+  execute procedure Journal_PrepareAt(:Moment);
+  ToParts = iif(IsTillMaterials is not distinct from 'F', 1, 0);
+  for select t.ID, m.CLASS, m.NAME, t.TOTAL
+      from (select ID, sum(QUANTITY) as TOTAL
+            from GetStructureAt_Paths(:Mechanism_ID, :ToParts)
+            group by ID) t
+      join VMECHANISM_AT m on m.ID = t.ID
+      where :ToParts = 0 or trim(m.CLASS) <> 'Материал'
+      order by t.ID
+      into :ID, :CLASS, :NAME, :QUANTITY
+  do
+    suspend;
+end^
+
+create procedure GetStructureAt_AsInDirect_TG (
+  Moment timestamp,
+  Mechanism_ID integer,
+  IsTillMaterials char(1))
+returns (
+  ID integer,
+  CLASS char(20),
+  NAME char(80),
+  QUANTITY integer)
+as
+declare variable ToParts smallint;
+begin
+  execute procedure Journal_PrepareAt(:Moment);
+  ToParts = iif(IsTillMaterials is not distinct from 'F', 1, 0);
+  for select t.ID, m.CLASS, m.NAME, t.TOTAL
+      from (select ID, sum(QUANTITY) as TOTAL
+            from GetStructureAt_Paths(:Mechanism_ID, :ToParts)
+            group by ID) t
+      join VMECHANISM_AT m on m.ID = t.ID
+      where (:ToParts = 0
+             and not exists (select 1 from VCOMPOSITION_AT c where c.MECHANISM_ID = t.ID))
+         or (:ToParts = 1
+             and (trim(m.CLASS) = 'Деталь'
+                  or (trim(m.CLASS) <> 'Материал'
+                      and not exists (
+                            select 1
+                            from VCOMPOSITION_AT c
+                            join VMECHANISM_AT k on k.ID = c.CONSTITUENT_ID
+                            where c.MECHANISM_ID = t.ID and trim(k.CLASS) <> 'Материал'))))
+      order by t.ID
+      into :ID, :CLASS, :NAME, :QUANTITY
+  do
+    suspend;
+end^
+
+/*
+  As GetStructure_AsFull_MTA: the tree of paths in depth-first pre-order,
+  siblings by identifier. GetStructureAt_TreeBelow yields the tree below one
+  mechanism at the moment prepared, calling itself for each constituent that
+  is broken down (Depth is the level of Mechanism_ID, Root the mechanism the
+  tree is of).
+*/
+create procedure GetStructureAt_TreeBelow (
+  Mechanism_ID integer,
+  Multiply bigint,
+  Relative smallint,
+  ToParts smallint,
+  Depth integer,
+  Root integer)
+returns (
+  ID integer,
+  CLASS char(20),
+  NAME char(80),
+  QUANTITY integer,
+  PARENT_ID integer)
+as
+declare variable Child integer;
+declare variable Child_Class char(20);
+declare variable Child_Name char(80);
+declare variable Own integer;
+declare variable Total bigint;
+declare variable Paths bigint;
+begin
+  for select c.CONSTITUENT_ID, m.CLASS, m.NAME, c.QUANTITY
+      from VCOMPOSITION_AT c
+      join VMECHANISM_AT m on m.ID = c.CONSTITUENT_ID
+      where c.MECHANISM_ID = :Mechanism_ID
+      order by c.CONSTITUENT_ID
+      into :Child, :Child_Class, :Child_Name, :Own
+  do
+  if (ToParts = 0 or trim(Child_Class) is distinct from 'Материал') then
+  begin
+    Total = maxvalue(minvalue(Multiply, 2147483648), -2147483649) * Own;
+    ID = Child;
+    CLASS = Child_Class;
+    NAME = Child_Name;
+    PARENT_ID = Mechanism_ID;
+    if (Relative = 1) then
+      QUANTITY = Own;
+    else
+    begin
+      /* A cycle raises its own exception rather than the overflow it leads to. */
+      if (Total not between -2147483648 and 2147483647) then
+        select count(*) from GetStructureAt_Paths(:Root, :ToParts) into :Paths;
+      QUANTITY = Total;
+    end
+    suspend;
+    if ((ToParts = 0 or trim(Child_Class) is distinct from 'Деталь')
+        and exists (select 1 from VCOMPOSITION_AT k where k.MECHANISM_ID = :Child)) then
+    begin
+      if (Depth + 1 >= 999) then
+        exception E_STRUCTURE_TOO_DEEP;
+      for select ID, CLASS, NAME, QUANTITY, PARENT_ID
+          from GetStructureAt_TreeBelow(:Child, :Total, :Relative, :ToParts, :Depth + 1, :Root)
+          into :ID, :CLASS, :NAME, :QUANTITY, :PARENT_ID
+      do
+        suspend;
+    end
+  end
+end^
+
+create procedure GetStructureAt_AsFull_MTA (
+  Moment timestamp,
+  Mechanism_ID integer,
+  Multiply integer,
+  IsFollowMultiply char(1),
+  IsTillMaterials char(1))
+returns (
+  ID integer,
+  CLASS char(20),
+  NAME char(80),
+  QUANTITY integer,
+  PARENT_ID integer)
+as
+begin
+  if (Mechanism_ID is null) then
+    exit;
+  execute procedure Journal_PrepareAt(:Moment);
+  for select ID, CLASS, NAME, QUANTITY, PARENT_ID
+      from GetStructureAt_TreeBelow(:Mechanism_ID, coalesce(:Multiply, 1),
+                                    iif(:IsFollowMultiply is not distinct from 'F', 1, 0),
+                                    iif(:IsTillMaterials is not distinct from 'F', 1, 0), 0, :Mechanism_ID)
+      into :ID, :CLASS, :NAME, :QUANTITY, :PARENT_ID
+  do
+    suspend;
+end^
+
+SET TERM ; ^
+
+/* The procedures read and write these whatever the rights of the user who calls them. */
+grant select, insert, delete on TCOMPOSITION_AT to procedure Journal_PrepareAt;
+grant select, insert, delete on TMECHANISM_AT to procedure Journal_PrepareAt;
+grant select on TJOURNAL to procedure Journal_PrepareAt;
+grant select on TJOURNAL_SINCE to procedure Journal_PrepareAt;
+grant select on TCOMPOSITION_AT to view VCOMPOSITION_AT;
+grant select on TCOMPOSITION to view VCOMPOSITION_AT;
+grant select on TMECHANISM_AT to view VMECHANISM_AT;
+grant select on TMECHANISM to view VMECHANISM_AT;
+grant execute on procedure Journal_PrepareAt to procedure GetStructureAt_AsDirect_T;
+grant execute on procedure Journal_PrepareAt to procedure GetStructureAt_AsFull_TG;
+grant execute on procedure Journal_PrepareAt to procedure GetStructureAt_AsInDirect_TG;
+grant execute on procedure Journal_PrepareAt to procedure GetStructureAt_AsFull_MTA;
+grant execute on procedure GetStructureAt_Paths to procedure GetStructureAt_AsFull_TG;
+grant execute on procedure GetStructureAt_Paths to procedure GetStructureAt_AsInDirect_TG;
+grant execute on procedure GetStructureAt_Paths to procedure GetStructureAt_TreeBelow;
+grant execute on procedure GetStructureAt_TreeBelow to procedure GetStructureAt_TreeBelow;
+grant execute on procedure GetStructureAt_TreeBelow to procedure GetStructureAt_AsFull_MTA;
+grant select on VCOMPOSITION_AT to procedure GetStructureAt_AsDirect_T;
+grant select on VCOMPOSITION_AT to procedure GetStructureAt_Paths;
+grant select on VCOMPOSITION_AT to procedure GetStructureAt_AsInDirect_TG;
+grant select on VCOMPOSITION_AT to procedure GetStructureAt_TreeBelow;
+grant select on VMECHANISM_AT to procedure GetStructureAt_AsDirect_T;
+grant select on VMECHANISM_AT to procedure GetStructureAt_Paths;
+grant select on VMECHANISM_AT to procedure GetStructureAt_AsFull_TG;
+grant select on VMECHANISM_AT to procedure GetStructureAt_AsInDirect_TG;
+grant select on VMECHANISM_AT to procedure GetStructureAt_TreeBelow;
+
+commit;

@@ -32,6 +32,7 @@ grant update, insert, delete on TCOMPOSITION to TARVELA_CLIENT;
 /* The catalogue's exceptions, which the procedures and triggers raise. */
 grant usage on exception E_STRUCTURE_TOO_DEEP to TARVELA_CLIENT;
 grant usage on exception E_COMPOSITION_CYCLE to TARVELA_CLIENT;
+grant usage on exception E_JOURNAL_BEFORE_START to TARVELA_CLIENT;
 grant usage on exception E_QUANTITY_OVERFLOW to TARVELA_CLIENT;
 
 /* The procedures, one line each. */
@@ -47,6 +48,13 @@ grant execute on procedure GetUsage_Paths to TARVELA_CLIENT;
 grant execute on procedure GetUsage_AsTree to TARVELA_CLIENT;
 grant execute on procedure GetUsage_AsTotals to TARVELA_CLIENT;
 grant execute on procedure Journal_OpenGroup to TARVELA_CLIENT;
+grant execute on procedure Journal_PrepareAt to TARVELA_CLIENT;
+grant execute on procedure GetStructureAt_AsDirect_T to TARVELA_CLIENT;
+grant execute on procedure GetStructureAt_Paths to TARVELA_CLIENT;
+grant execute on procedure GetStructureAt_AsFull_TG to TARVELA_CLIENT;
+grant execute on procedure GetStructureAt_AsInDirect_TG to TARVELA_CLIENT;
+grant execute on procedure GetStructureAt_TreeBelow to TARVELA_CLIENT;
+grant execute on procedure GetStructureAt_AsFull_MTA to TARVELA_CLIENT;
 grant execute on procedure GetStructure_Cycle to TARVELA_CLIENT;
 
 commit;
