@@ -260,12 +260,15 @@ std::optional<qint32> CatalogueEditing::addConstituentTo(const TData& whole)
     // The title stays short; the mechanism, however long its name, is on a line of its own.
     MechanismPicker picker(*m_dm.TarvelaDB, u"Добавить в состав"_s, window());
     picker.setSubject(u"В состав механизма %1"_s.arg(mechanismTitle(whole.ID, whole.Name)));
-    QSpinBox* quantityField = makeQuantityField(&picker);
+    QuantityField* quantityField = makeQuantityField(&picker);
     picker.addField(u"&Количество:"_s, quantityField);
     std::optional<qint32> added;
     // A refusal (a cycle, a quantity out of range) is told over the picker,
     // which stays open with what was typed.
     picker.setTaking([&](const MechanismMatch& chosen) {
+        // A text the field cannot take is told and stays, rather than a number it never showed.
+        if (!quantityField->acceptTyped())
+            return false;
         const qint32 quantity = qint32(quantityField->value());
         std::optional<qint32> present;
         {

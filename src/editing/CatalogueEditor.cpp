@@ -4,6 +4,7 @@
 #include "core/Error.h"
 #include "data/DataUnit.h"
 #include "data/Statement.h"
+#include "editing/QuantityDialog.h"
 
 #include <limits>
 
@@ -37,7 +38,7 @@ void CatalogueEditor::requireAllowed() const
 void CatalogueEditor::requireQuantity(qint64 quantity)
 {
     if (quantity < 1 || quantity > largestQuantity)
-        throw Error(u"Количество должно быть целым числом от 1 до %1"_s.arg(largestQuantity));
+        throw Error(quantityRule());
 }
 
 QList<QVariantList> CatalogueEditor::select(const QByteArray& sql, const QVariantList& parameters) const

@@ -227,8 +227,9 @@ void TRequirementForm::AddCurrentBClick()
 void TRequirementForm::AddBClick()
 {
     MechanismPicker picker(m_connection, u"Добавить в план"_s, this);
-    QSpinBox* quantity = makeQuantityField(&picker);
+    QuantityField* quantity = makeQuantityField(&picker);
     picker.addField(u"&Количество:"_s, quantity);
+    picker.setTaking([quantity](const MechanismMatch&) { return quantity->acceptTyped(); });
     if (const std::optional<TData> current = m_currentMechanism ? m_currentMechanism() : std::nullopt)
         picker.setSearchText(QString::number(current->ID));
     if (picker.exec() != QDialog::Accepted)

@@ -24,7 +24,9 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -275,6 +277,8 @@ private Q_SLOTS:
     void cycleGuardLetsADesktopAloneWork();
     void userCannotChange();
     void quantityAtTheRangesEdge();
+    void quantityField_data();
+    void quantityField();
     void tableCommands();
     void treeCommands();
     void addingPresentConstituent_data();
@@ -612,6 +616,85 @@ void TestEditing::quantityAtTheRangesEdge()
     // What could be read is shown: the rows before the failing one.
     QCOMPARE(s.treeLines(), (QStringList{u"Прибор А (1)"_s, u"  Модуль Б (2)"_s, u"    Узел В (4294967294)"_s,
                                          u"      Винт (9223372028264841218)"_s}));
+}
+
+void TestEditing::quantityField_data()
+{
+    QTest::addColumn<bool>("picker"); // else the quantity dialog of F2
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("paste");
+    QTest::addColumn<int>("stored"); // 0: refused
+    for (bool picker : {false, true}) {
+        const char* where = picker ? "picker" : "dialog";
+        QTest::addRow("%s: 0", where) << picker << u"0"_s << false << 0;
+        QTest::addRow("%s: 3.5", where) << picker << u"3.5"_s << false << 0;
+        QTest::addRow("%s: 1e3", where) << picker << u"1e3"_s << false << 0;
+        QTest::addRow("%s: letters", where) << picker << u"пять"_s << false << 0;
+        QTest::addRow("%s: beyond 32 bits", where) << picker << u"2147483648"_s << false << 0;
+        QTest::addRow("%s: 1e3 pasted", where) << picker << u"1e3"_s << true << 0;
+        QTest::addRow("%s: 12 pasted", where) << picker << u"12"_s << true << 12;
+        QTest::addRow("%s: 7", where) << picker << u"7"_s << false << 7;
+    }
+}
+
+// After a valid number, a text the field cannot take is refused with the
+// rule and stays in the open dialog; what is stored is exactly what was typed.
+void TestEditing::quantityField()
+{
+    QFETCH(bool, picker);
+    QFETCH(QString, typed);
+    QFETCH(bool, paste);
+    QFETCH(int, stored);
+    TestDatabase& db = fresh();
+    Session s(db);
+    QVERIFY(s.app.selectMechanism(3));
+    QWidget* table = s.form().structureTable->StructureDBG;
+    s.focus(table);
+    bool open = false;
+    QString shown;
+    s.watcher().then([&](QWidget* w) {
+        auto* dialog = qobject_cast<QDialog*>(w);
+        QSpinBox* field = dialog ? dialog->findChild<QSpinBox*>(u"QuantityE"_s) : nullptr;
+        if (!field) {
+            w->close();
+            return;
+        }
+        if (auto* p = qobject_cast<MechanismPicker*>(w))
+            p->setSearchText(u"Сталь"_s);
+        auto* edit = field->findChild<QLineEdit*>();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, u"35"_s);
+        edit->selectAll();
+        if (paste) {
+            QGuiApplication::clipboard()->setText(typed);
+            edit->paste();
+        } else {
+            typeText(edit, typed);
+        }
+        QTest::keyClick(edit, Qt::Key_Return);
+        open = dialog->isVisible();
+        shown = edit->text();
+        if (open)
+            dialog->reject();
+    });
+    if (stored == 0)
+        s.watcher().then(ModalWatcher::press(QMessageBox::Ok));
+    const qsizetype before = s.watcher().seen().size();
+    s.press(table, picker ? Qt::Key_Insert : Qt::Key_F2);
+    QCOMPARE(shown, typed);
+    QCOMPARE(open, stored == 0);
+    const QStringList boxes = s.boxesSince(before);
+    const QString row = picker ? u"6×%1"_s.arg(stored) : u"4×%1"_s.arg(stored);
+    if (stored == 0) {
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes.last(), u"Количество должно быть целым числом от 1 до 2147483647"_s);
+        QCOMPARE(s.composition(3), (QStringList{u"4×4"_s, u"5×1"_s}));
+    } else {
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(s.composition(3),
+                 picker ? (QStringList{u"4×4"_s, u"5×1"_s, row}) : (QStringList{row, u"5×1"_s}));
+    }
 }
 
 void TestEditing::userCannotChange()
