@@ -4,6 +4,7 @@
 #include "app/CleanEnd.h"
 #include "app/MainUnit.h"
 #include "core/Accessibility.h"
+#include "core/CurrentCell.h"
 #include "core/Error.h"
 #include "core/ErrorDisplay.h"
 #include "core/Fonts.h"
@@ -30,6 +31,8 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     // The windows are laid out for a small 8-point font.
     setFont(smallFont(font()));
+    // The application's style, with the current cell of every view plain to see.
+    setStyle(new CurrentCellStyle);
     // Without the translations installed Qt's texts stay English; nothing else changes.
     if (m_qtTexts.load(u"qtbase_ru"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&m_qtTexts);

@@ -1,8 +1,10 @@
 #include "about/AboutUnit.h"
 #include "app/MainUnit.h"
+#include "core/Colours.h"
 #include "core/ErrorDisplay.h"
 #include "core/Pictures.h"
 #include "login/LoginUnit.h"
+#include "support/DarkPalette.h"
 #include "support/ModalWatcher.h"
 #include "support/TestMain.h"
 #include "tips/TipUnit.h"
@@ -153,6 +155,7 @@ private Q_SLOTS:
     void otherKeysDoNothing_data();
     void otherKeysDoNothing();
     void keysOfOtherWindowsAreNotPreviewed();
+    void currentCellIsPlain();
     void keyNamesOfMenus();
     void menuCommands();
     void statisticsButton();
@@ -612,6 +615,39 @@ void TestMainForm::keysOfOtherWindowsAreNotPreviewed()
     shell.form.AboutMI->trigger();
     QCOMPARE(watcher.seen().size(), 1);
     QCOMPARE(login.count(), 0);
+}
+
+// The current cell of a grid whose whole row is highlighted has a frame of
+// its own that stands out on the highlight, in a light and in a dark palette.
+void TestMainForm::currentCellIsPlain()
+{
+    for (bool dark : {false, true}) {
+        const QPalette before = QApplication::palette();
+        if (dark)
+            QApplication::setPalette(darkPalette());
+        QTableWidget grid(2, 3);
+        grid.setSelectionBehavior(QAbstractItemView::SelectRows);
+        grid.setSelectionMode(QAbstractItemView::SingleSelection);
+        grid.resize(300, 120);
+        grid.show();
+        grid.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&grid));
+        grid.setFocus();
+        grid.setCurrentCell(0, 1);
+        QVERIFY(grid.hasFocus());
+        const QImage shot = grid.viewport()->grab().toImage();
+        const QRect current = grid.visualRect(grid.model()->index(0, 1));
+        const QRect beside = grid.visualRect(grid.model()->index(0, 2));
+        const QColor highlight = grid.palette().color(QPalette::Active, QPalette::Highlight);
+        const int y = current.center().y();
+        const qreal ratio = shot.devicePixelRatio();
+        auto pixel = [&](int x) { return QColor(shot.pixel(int(x * ratio), int(y * ratio))); };
+        QCOMPARE(pixel(beside.left() + 2), highlight);
+        const QColor frame = pixel(current.left() + 1);
+        QVERIFY2(contrastRatio(frame, highlight) >= 3, qPrintable(frame.name() + u' ' + highlight.name()));
+        QCOMPARE(pixel(current.right() - 1), frame);
+        QApplication::setPalette(before);
+    }
 }
 
 // The menus name the keys as their caps do on a Russian keyboard.
