@@ -14,12 +14,21 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace tarvela {
+
+int nameColumnMinimum(const QFontMetrics& metrics)
+{
+    // Thirty letters of a typical name, with the cell's margins.
+    return metrics.horizontalAdvance(u"Плата процессорная в сборе ПП-"_s) + 12;
+}
 
 TCompareForm::TCompareForm(Connection& connection, QWidget* parent)
     : ToolWindow(parent), m_connection(connection)
@@ -81,6 +90,17 @@ TCompareForm::TCompareForm(Connection& connection, QWidget* parent)
     CompareSG->setAccessibleDescription(
         u"Составляющие обоих механизмов: количество в первом и во втором, разница и изменение"_s);
     layout->addWidget(CompareSG, 1);
+    // The name column takes the room first, and never less than 30 characters:
+    // the window is never narrower than the other columns and those.
+    int others = 0;
+    for (int column = 0; column < Model->columnCount(); ++column)
+        if (column != CompareModel::NameColumn)
+            others += CompareSG->columnWidth(column);
+    const int frame =
+        2 * CompareSG->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    setMinimumWidth(std::max(minimumSizeHint().width(), layout->contentsMargins().left() + others +
+                                                            nameColumnMinimum(CompareSG->fontMetrics()) +
+                                                            frame + layout->contentsMargins().right()));
 
     addClosingRow(layout);
 

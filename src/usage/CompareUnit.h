@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFontMetrics;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -20,6 +21,9 @@ class Connection;
 // of two mechanisms side by side, down to materials or down to parts, with
 // the change of every constituent, the filter "Только различия" and the
 // summary line.
+// The narrowest the compare's name column gets: 30 characters of a name.
+int nameColumnMinimum(const QFontMetrics& metrics);
+
 class TCompareForm : public ToolWindow
 {
     Q_OBJECT

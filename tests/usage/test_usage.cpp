@@ -222,6 +222,7 @@ end)"_s));
     void usageWindowOfACycleStaysInFront();
     void usageWindowOverAnOverflowingTotal_data();
     void usageWindowOverAnOverflowingTotal();
+    void compareWindowAtItsNarrowest();
     void compareWindow();
     void commandsNeedCurrentMechanism();
     void newRowIsNoMechanism();
@@ -733,6 +734,36 @@ void TestUsage::usageWindowOverAnOverflowingTotal()
     QCOMPARE(w.SummaryL->text(), u"Прямых применений: 4, механизмов верхнего уровня: 2"_s);
     QVERIFY(w.shownMechanism());
     QCOMPARE(watcher.unexpected(), 0);
+}
+
+// At its smallest width the compare window still shows 30 characters of a
+// name, and the number columns keep their widths.
+void TestUsage::compareWindowAtItsNarrowest()
+{
+    Program p(*m_db);
+    TCompareForm& c = *p.commands->CompareForm;
+    const QList<int> widths = {40, 58, 0, 64, 64, 58, 125};
+    c.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&c));
+    c.resize(c.minimumWidth(), c.height());
+    QTRY_COMPARE(c.width(), c.minimumWidth());
+    QCoreApplication::processEvents();
+    // The room the other columns leave in the table, without scrolling.
+    int others = 0;
+    for (int column = 0; column < widths.size(); ++column)
+        if (column != CompareModel::NameColumn)
+            others += c.CompareSG->columnWidth(column);
+    const int room = c.CompareSG->viewport()->width() - others;
+    QVERIFY2(room >= nameColumnMinimum(c.CompareSG->fontMetrics()),
+             qPrintable(u"%1 of %2"_s.arg(room).arg(nameColumnMinimum(c.CompareSG->fontMetrics()))));
+    QVERIFY(c.CompareSG->columnWidth(CompareModel::NameColumn) >=
+            nameColumnMinimum(c.CompareSG->fontMetrics()));
+    QVERIFY(nameColumnMinimum(c.CompareSG->fontMetrics()) >=
+            30 * c.CompareSG->fontMetrics().averageCharWidth());
+    for (int column = 0; column < widths.size(); ++column)
+        if (column != CompareModel::NameColumn)
+            QCOMPARE(c.CompareSG->columnWidth(column), widths[column]);
+    c.close();
 }
 
 void TestUsage::compareWindow()
