@@ -33,7 +33,7 @@ struct Options
     QString small, large, wideSmall, wideLarge, usage, memorySmall, memoryLarge, bin, work;
     QString isql = QStringLiteral("/usr/bin/isql-fb");
     int runs = 7;
-    QList<int> figures = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 17, 19};
+    QList<int> figures = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 17, 19, 20};
     bool wants(int figure) const { return figures.contains(figure); }
 };
 
@@ -375,5 +375,7 @@ void figureRequirement(const Options& o);
 void figurePeer(const Options& o);
 // The import of composition rows from CSV and XLSX files (ImportFigure.cpp).
 void figureImport(const Options& o);
+// The figure of the engineering changes (EngineeringFigure.cpp).
+void figureEngineering(const Options& o);
 
 } // namespace tarvela::bench

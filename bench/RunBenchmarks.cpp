@@ -947,6 +947,8 @@ int main(int argc, char** argv)
             figurePeer(o);
         if (o.wants(19))
             figureImport(o);
+        if (o.wants(20))
+            figureEngineering(o);
         std::stable_sort(g_rows.begin(), g_rows.end(),
                          [](const Row& a, const Row& b) { return a.order < b.order; });
         std::stable_sort(g_verdicts.begin(), g_verdicts.end(),
