@@ -12,6 +12,7 @@
 #include "engineering/EngineeringChange.h"
 #include "engineering/EngineeringCommands.h"
 #include "engineering/ReplacementDialog.h"
+#include "history/HistoryCommands.h"
 #include "support/AppHarness.h"
 #include "support/TestDatabase.h"
 #include "support/TestMain.h"
@@ -360,6 +361,16 @@ void EngineeringTest::commandsOfTheWindows()
     // The where-used window shows it at once: 30 is left in 12 only, under the device 2.
     QVERIFY(usage->UsageForm->refreshCount() > refreshes);
     QCOMPARE(usage->UsageForm->TotalsModel->rowCount(), 1);
+    // Undo takes the whole replacement back in one step, and redo makes it again.
+    auto* history = s.app.form().findChild<HistoryCommands*>();
+    QVERIFY(history && history->UndoMI->isEnabled());
+    const QStringList replaced = rows(db);
+    history->UndoMI->trigger();
+    QCOMPARE(rows(db),
+             (QStringList{u"1:10×2"_s, u"1:11×1"_s, u"2:11×1"_s, u"2:12×3"_s, u"5:10×1"_s, u"5:32×7"_s,
+                          u"10:30×2"_s, u"10:32×1"_s, u"11:30×3"_s, u"11:31×5"_s, u"12:30×4"_s}));
+    history->RedoMI->trigger();
+    QCOMPARE(rows(db), replaced);
 
     // The copy of the device 1 with the next free ID, then compared with it.
     QVERIFY(s.app.selectMechanism(1));
