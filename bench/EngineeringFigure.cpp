@@ -24,7 +24,8 @@ namespace {
 struct Workbench
 {
     Workbench(const Options& o, const QString& catalogue, const QString& name)
-        : copy(QDir(o.work).filePath(name + u".fdb"_s)), script(QDir(o.work).filePath(name + u".sql"_s)), isql(o.isql)
+        : copy(QDir(o.work).filePath(name + u".fdb"_s)), script(QDir(o.work).filePath(name + u".sql"_s)),
+          isql(o.isql)
     {
         QFile::remove(copy);
         if (!QFile::copy(catalogue, copy))
@@ -51,7 +52,10 @@ struct Workbench
     qint64 count(const QByteArray& sql, const QVariantList& parameters)
     {
         dm->TarvelaTr->ensureStarted();
-        return selectRows(*dm->TarvelaDB, dm->TarvelaTr->handle(), sql, parameters).value(0).value(0).toLongLong();
+        return selectRows(*dm->TarvelaDB, dm->TarvelaTr->handle(), sql, parameters)
+            .value(0)
+            .value(0)
+            .toLongLong();
     }
     // Runs statements in isql-fb, committed; returns its seconds.
     double runIsql(const QByteArray& statements)
@@ -62,8 +66,8 @@ struct Workbench
             throw Error(u"Cannot write %1"_s.arg(script));
         f.close();
         dm->TarvelaDB->disconnect();
-        const ProcessRun run =
-            runProcess(isql, {u"-q"_s, u"-user"_s, u"SYSDBA"_s, u"-i"_s, script, copy}, folder, u"/dev/null"_s);
+        const ProcessRun run = runProcess(isql, {u"-q"_s, u"-user"_s, u"SYSDBA"_s, u"-i"_s, script, copy},
+                                          folder, u"/dev/null"_s);
         if (run.exitCode != 0)
             throw Error(u"%1 failed on %2"_s.arg(isql, script));
         connectIn(*dm, folder);
@@ -81,16 +85,14 @@ void figureReplacement(const Options& o)
     const qint64 places = m.value(u"used_places"_s);
     Workbench w(o, o.usage, u"engineering-replace"_s);
     CatalogueEditor editor(*w.dm);
-    // The replacement: a part that no composition holds or uses.
-    const qint32 replacement = qint32(w.count("select first 1 m.ID from TMECHANISM m where m.CLASS = (select CLASS"
-                                              " from TMECHANISM where ID = ?) and m.ID <> ?"
-                                              " and not exists (select 1 from TCOMPOSITION c where c.MECHANISM_ID = m.ID)"
-                                              " and not exists (select 1 from TCOMPOSITION c where c.CONSTITUENT_ID = m.ID)"
-                                              " order by m.ID",
-                                              {part, part}));
+    // The replacement: a new part of the same class, which no composition holds.
+    const qint32 replacement = editor.nextFreeId();
+    w.execute("insert into TMECHANISM (ID, CLASS, NAME) select ?, CLASS, NAME from TMECHANISM where ID = ?",
+              {replacement, part});
     const qint64 rows = w.count("select count(*) from TCOMPOSITION where CONSTITUENT_ID = ?", {part});
-    progress(u"figure 20: a part in %1 places (%2 composition rows) replaced, against one UPDATE in isql-fb"_s.arg(
-        formatCount(places), formatCount(rows)));
+    progress(
+        u"figure 20: a part in %1 places (%2 composition rows) replaced, against one UPDATE in isql-fb"_s.arg(
+            formatCount(places), formatCount(rows)));
 
     const auto back = [&] {
         w.execute("update TCOMPOSITION set CONSTITUENT_ID = ? where CONSTITUENT_ID = ?", {part, replacement});
@@ -109,14 +111,16 @@ void figureReplacement(const Options& o)
         return seconds;
     };
     const auto isql = [&] {
-        const double seconds = w.runIsql("update TCOMPOSITION set CONSTITUENT_ID = " + QByteArray::number(replacement) +
-                                         " where CONSTITUENT_ID = " + QByteArray::number(part) + ";");
+        const double seconds =
+            w.runIsql("update TCOMPOSITION set CONSTITUENT_ID = " + QByteArray::number(replacement) +
+                      " where CONSTITUENT_ID = " + QByteArray::number(part) + ";");
         back();
         return seconds;
     };
     const auto [replaced, updated] = timePair(std::min(o.runs, 5), ours, isql);
-    addRow(200, {u"20 Part replaced in every composition"_s, formatCount(rows) + u" rows"_s, formatTime(replaced),
-                 u"isql-fb running one UPDATE"_s, formatTime(updated), replaced / updated, u"<= 1.5"_s});
+    addRow(200,
+           {u"20 Part replaced in every composition"_s, formatCount(rows) + u" rows"_s, formatTime(replaced),
+            u"isql-fb running one UPDATE"_s, formatTime(updated), replaced / updated, u"<= 1.5"_s});
     g_verdicts.push_back({u"replace-in-compositions-vs-isql"_s, replaced / updated, 1.5, false, 200});
 }
 
@@ -127,15 +131,16 @@ void figureCopy(const Options& o)
     Workbench w(o, o.wideSmall, u"engineering-copy"_s);
     CatalogueEditor editor(*w.dm);
     const qint64 rows = w.count("select count(*) from TCOMPOSITION where MECHANISM_ID = ?", {kit});
-    progress(u"figure 20: a mechanism of %1 direct constituents copied, against INSERT ... SELECT in isql-fb"_s.arg(
-        formatCount(rows)));
+    progress(
+        u"figure 20: a mechanism of %1 direct constituents copied, against INSERT ... SELECT in isql-fb"_s
+            .arg(formatCount(rows)));
     const qint32 id = editor.nextFreeId();
-    const QString className =
-        selectRows(*w.dm->TarvelaDB, w.dm->TarvelaTr->handle(), "select CLASS from TMECHANISM where ID = ?", {kit})
-            .value(0)
-            .value(0)
-            .toString()
-            .trimmed();
+    const QString className = selectRows(*w.dm->TarvelaDB, w.dm->TarvelaTr->handle(),
+                                         "select CLASS from TMECHANISM where ID = ?", {kit})
+                                  .value(0)
+                                  .value(0)
+                                  .toString()
+                                  .trimmed();
 
     const auto back = [&] {
         if (w.count("select count(*) from TCOMPOSITION where MECHANISM_ID = ?", {id}) != rows)
@@ -143,25 +148,27 @@ void figureCopy(const Options& o)
         w.execute("delete from TMECHANISM where ID = ?", {id});
     };
     const auto ours = [&] {
-        const double seconds =
-            timed([&] { copyMechanism(editor, {kit, className, u"Комплект"_s}, id, copyName(u"Комплект"_s)); });
+        const double seconds = timed([&] {
+            copyMechanism(editor, {kit, className, u"Комплект"_s}, id, copyName(u"Комплект"_s));
+        });
         back();
         return seconds;
     };
     const auto isql = [&] {
         const QByteArray ids = QByteArray::number(id);
         const QByteArray from = QByteArray::number(kit);
-        const double seconds = w.runIsql("insert into TMECHANISM (ID, CLASS, NAME) select " + ids +
-                                         ", CLASS, NAME from TMECHANISM where ID = " + from +
-                                         ";\ninsert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) select " +
-                                         ids + ", CONSTITUENT_ID, QUANTITY from TCOMPOSITION where MECHANISM_ID = " +
-                                         from + ";");
+        const double seconds =
+            w.runIsql("insert into TMECHANISM (ID, CLASS, NAME) select " + ids +
+                      ", CLASS, NAME from TMECHANISM where ID = " + from +
+                      ";\ninsert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) select " + ids +
+                      ", CONSTITUENT_ID, QUANTITY from TCOMPOSITION where MECHANISM_ID = " + from + ";");
         back();
         return seconds;
     };
     const auto [copied, inserted] = timePair(std::min(o.runs, 5), ours, isql);
-    addRow(201, {u"20 Mechanism copied with its composition"_s, formatCount(rows) + u" rows"_s, formatTime(copied),
-                 u"isql-fb running INSERT ... SELECT"_s, formatTime(inserted), copied / inserted, u"<= 1.5"_s});
+    addRow(201,
+           {u"20 Mechanism copied with its composition"_s, formatCount(rows) + u" rows"_s, formatTime(copied),
+            u"isql-fb running INSERT ... SELECT"_s, formatTime(inserted), copied / inserted, u"<= 1.5"_s});
     g_verdicts.push_back({u"copy-mechanism-vs-isql"_s, copied / inserted, 1.5, false, 201});
 }
 
