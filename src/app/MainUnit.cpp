@@ -1,6 +1,7 @@
 #include "app/MainUnit.h"
 
 #include "about/AboutUnit.h"
+#include "app/ExportInstall.h"
 #include "browser/DBGrid.h"
 #include "browser/MechanismFind.h"
 #include "browser/MechanismList.h"
@@ -15,7 +16,6 @@
 #include "data/DataUnit.h"
 #include "editing/CatalogueEditing.h"
 #include "engineering/EngineeringCommands.h"
-#include "export/ExportInstall.h"
 #include "history/HistoryCommands.h"
 #include "import/ImportCommands.h"
 #include "login/LoginUnit.h"

@@ -2,6 +2,7 @@
 // a fixture catalogue whose mechanism list has 10,000 rows and whose names hold
 // what CSV must quote. What the files hold is read back by programs of their own
 // and compared with what the views show.
+#include "app/ExportInstall.h"
 #include "app/MainUnit.h"
 #include "browser/DBGrid.h"
 #include "browser/MechanismList.h"
@@ -11,7 +12,6 @@
 #include "core/ErrorDisplay.h"
 #include "data/DataUnit.h"
 #include "export/ExportCommands.h"
-#include "export/ExportInstall.h"
 #include "stats/PieChart.h"
 #include "stats/StatUnit.h"
 #include "support/AppHarness.h"

@@ -1,4 +1,4 @@
-#include "export/ExportInstall.h"
+#include "app/ExportInstall.h"
 
 #include "browser/DBGrid.h"
 #include "browser/MechanismList.h"
