@@ -35,6 +35,27 @@ class TestErrorDisplay : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void fullStop_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        // A full stop follows a last character whose code is above the full stop's.
+        QTest::newRow("letter") << u"Файл не найден"_s << u"Файл не найден."_s;
+        QTest::newRow("full stop already") << u"Файл не найден."_s << u"Файл не найден."_s;
+        QTest::newRow("closing bracket")
+            << u"Неизвестное расширение (.)"_s << u"Неизвестное расширение (.)"_s;
+        QTest::newRow("hyphen, just below") << u"код -"_s << u"код -"_s;
+        QTest::newRow("slash, just above") << u"путь /"_s << u"путь /."_s;
+        QTest::newRow("digit") << u"код 5"_s << u"код 5."_s;
+        QTest::newRow("nothing") << QString() << QString();
+    }
+    void fullStop()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(errorDisplayText(message), shown);
+    }
+
     void catalogueExceptions_data()
     {
         QTest::addColumn<QString>("serverMessage");
