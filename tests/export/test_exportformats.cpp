@@ -142,6 +142,7 @@ private Q_SLOTS:
         QTest::newRow("quote alone") << ExportValue(u"\""_s) << u"\""_s;
         QTest::newRow("line feed") << ExportValue(u"Шайба\nпружинная"_s) << u"Шайба\nпружинная"_s;
         QTest::newRow("CR LF") << ExportValue(u"Шайба\r\nпружинная"_s) << u"Шайба\r\nпружинная"_s;
+        QTest::newRow("carriage return alone") << ExportValue(u"Шайба\rпружинная"_s) << u"Шайба\rпружинная"_s;
         QTest::newRow("all of them") << ExportValue(u"\";\r\n\"\""_s) << u"\";\r\n\"\""_s;
         QTest::newRow("comma, apostrophe, signs")
             << ExportValue(u"Клей O'Neil, 5 % — №2"_s) << u"Клей O'Neil, 5 % — №2"_s;
