@@ -175,7 +175,12 @@ ListRows StatExportCommands::classRows() const
         rows.push_back(std::move(row));
     }
     ExportRow all;
-    all.values = {u"Всего"_s, number(total), points.isEmpty() ? ExportValue() : ExportValue(100.0)};
+    // Appended one by one, as the rows above: the same values in a braced list
+    // with a conditional made GCC's release build warn of a variant read
+    // uninitialised.
+    all.values.append(u"Всего"_s);
+    all.values.append(number(total));
+    all.values.append(points.isEmpty() ? ExportValue() : ExportValue(100.0));
     rows.push_back(std::move(all));
     return ListRows({{u"Класс"_s, false, false}, {u"Количество"_s, true, false}, {u"Доля, %"_s, true, false}},
                     std::move(rows));

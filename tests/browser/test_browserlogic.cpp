@@ -189,7 +189,7 @@ private Q_SLOTS:
         QFETCH(QString, tree);
         QFETCH(int, consumed);
         StructureTree t;
-        const int rootNode = t.addNode(-1, {.ID = root, .Quantity = 1});
+        const int rootNode = t.addNode(-1, {.ID = root, .Quantity = 1, .Class = {}, .Name = {}});
         VectorRows source(rows);
         AddTreeChildren(t, rootNode, root, source);
         t.finish();
@@ -201,7 +201,7 @@ private Q_SLOTS:
     void childIndex()
     {
         StructureTree t;
-        const int root = t.addNode(-1, {.ID = 1, .Quantity = 1});
+        const int root = t.addNode(-1, {.ID = 1, .Quantity = 1, .Class = {}, .Name = {}});
         VectorRows source({{2, 1}, {3, 2}, {4, 2}, {5, 1}, {6, 5}});
         AddTreeChildren(t, root, 1, source);
         t.finish();
@@ -222,7 +222,7 @@ private Q_SLOTS:
         for (int i = 1; i <= depth; ++i)
             rows.push_back({i + 1, i});
         StructureTree t;
-        const int root = t.addNode(-1, {.ID = 1, .Quantity = 1});
+        const int root = t.addNode(-1, {.ID = 1, .Quantity = 1, .Class = {}, .Name = {}});
         VectorRows source(std::move(rows));
         QCOMPARE(AddTreeChildren(t, root, 1, source), depth);
         t.finish();
