@@ -15,6 +15,11 @@ if [ -z "${FIREBIRD_LOCK:-}" ]; then
     mkdir -p -m 700 "$FIREBIRD_LOCK"
 fi
 
+# Compiler warnings are errors in every build of the scripts when
+# TARVELA_WERROR is ON (scripts/test sets it, so CI builds with it); unset,
+# a build folder keeps what it was configured with.
+werror_option=(${TARVELA_WERROR:+-DTARVELA_WERROR=$TARVELA_WERROR})
+
 # Configures the build folder and builds the targets named (none: all of them),
 # with TARVELA_JOBS compiler processes at once when it is set (the build tool's
 # own number otherwise).
@@ -22,7 +27,7 @@ fi
 # not apply (a stage of scripts/test), and a failed configure must not build
 # the old build files.
 configure_and_build() {
-    cmake -S "$top" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" >/dev/null || return
+    cmake -S "$top" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "${werror_option[@]}" >/dev/null || return
     cmake --build "$build_dir" --parallel ${TARVELA_JOBS:-} ${1:+--target "$@"}
 }
 
