@@ -160,7 +160,7 @@ private Q_SLOTS:
         else
             QTest::keyClick(&g, Qt::Key_Escape);
         // Boxes of the view come once the event loop runs.
-        QTest::qWait(50);
+        ModalWatcher::processPostedEvents();
         QCOMPARE(m_app->watcher().seen().size(), boxes);
 
         QCOMPARE(table().state(), DatasetState::Browse);

@@ -234,7 +234,7 @@ private Q_SLOTS:
         if (boxes > 0)
             QTRY_COMPARE(w.pending(), 0);
         else
-            QTest::qWait(50); // room for a box that must not come
+            ModalWatcher::processPostedEvents(); // a box that must not come
         QCOMPARE(w.pending(), 0);
         QCOMPARE(w.seen().size(), boxesBefore + boxes);
         QVERIFY(f.isVisible());
@@ -367,7 +367,7 @@ private Q_SLOTS:
             grid.setCurrentIndex(grid.model()->index(int(table.rowCount()) - 1, 2));
             const qsizetype before = w.seen().size();
             QTest::keyClick(&grid, Qt::Key_Down);
-            QTest::qWait(50);
+            ModalWatcher::processPostedEvents();
             QCOMPARE(w.seen().size(), before);
             QCOMPARE(table.state(), DatasetState::Browse);
             QVERIFY(table.rowCount() >= rows);

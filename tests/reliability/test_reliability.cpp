@@ -755,7 +755,7 @@ private Q_SLOTS:
         QVERIFY(gridRows(f.structureTable->StructureDBG) > 0);
         app.units().StatForm.reset();
         app.units().MainDM.reset();
-        QTest::qWait(50);
+        ModalWatcher::processPostedEvents();
         f.grab();
         for (DBGrid* grid : {f.mechanismList->MechanismDBG, f.structureTable->StructureDBG}) {
             QCOMPARE(grid->dataset(), nullptr);

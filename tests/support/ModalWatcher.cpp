@@ -1,6 +1,7 @@
 #include "support/ModalWatcher.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -16,6 +17,15 @@ ModalWatcher::ModalWatcher()
 }
 
 ModalWatcher::~ModalWatcher() = default;
+
+void ModalWatcher::processPostedEvents()
+{
+    // Each round delivers what the round before posted; the bound only keeps
+    // a handler that posts itself for ever from hanging the test.
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    for (int round = 0; round < 100 && dispatcher->processEvents(QEventLoop::AllEvents); ++round) {
+    }
+}
 
 ModalWatcher& ModalWatcher::then(Action action)
 {

@@ -43,6 +43,12 @@ public:
     // alone); the dialog's title is appended to titles.
     static Action chooseFile(const QString& name, QStringList* titles = nullptr);
 
+    // Delivers the events posted so far and those they post in turn, and the
+    // timers due: a box that a view shows once the event loop runs has come
+    // (and been answered) when it returns. For a box that must not come,
+    // instead of waiting some time for it.
+    static void processPostedEvents();
+
     const QList<Seen>& seen() const { return m_seen; }
     int pending() const { return int(m_actions.size()); }
     int unexpected() const;
