@@ -15,6 +15,7 @@
 #include "requirement/RequirementUnit.h"
 #include "support/AppHarness.h"
 #include "support/DatabaseSession.h"
+#include "support/ModelText.h"
 #include "support/TestDatabase.h"
 #include "support/TestMain.h"
 #include "usage/UsageReading.h"
@@ -40,18 +41,6 @@ const QList<PlanLine> fixturePlan = {{1, u"Прибор"_s, u"Осциллогр
                                      {2, u"Прибор"_s, u"Генератор"_s, 3},
                                      {30, u"Деталь"_s, u"Винт"_s, 12},
                                      {41, u"Материал"_s, u"Клей"_s, 7}};
-
-QStringList tableRows(const QAbstractItemModel& m)
-{
-    QStringList rows;
-    for (int r = 0; r < m.rowCount(); ++r) {
-        QStringList values;
-        for (int c = 0; c < m.columnCount(); ++c)
-            values.append(m.data(m.index(r, c)).toString());
-        rows.append(values.join(u'|'));
-    }
-    return rows;
-}
 
 QStringList headers(const QAbstractItemModel& m)
 {

@@ -21,3 +21,16 @@ inline QStringList treeLines(const QAbstractItemModel& m)
     appendTreeLines(m, {}, 0, lines);
     return lines;
 }
+
+// A table model's rows, each as its cells' display texts joined by '|'.
+inline QStringList tableRows(const QAbstractItemModel& m)
+{
+    QStringList rows;
+    for (int r = 0; r < m.rowCount(); ++r) {
+        QStringList values;
+        for (int c = 0; c < m.columnCount(); ++c)
+            values.append(m.data(m.index(r, c)).toString());
+        rows.append(values.join(u'|'));
+    }
+    return rows;
+}

@@ -75,18 +75,6 @@ QString failureOf(const TestDatabase& db, const QString& call)
     return {};
 }
 
-QStringList tableRows(const QAbstractItemModel& m)
-{
-    QStringList rows;
-    for (int r = 0; r < m.rowCount(); ++r) {
-        QStringList values;
-        for (int c = 0; c < m.columnCount(); ++c)
-            values.append(m.data(m.index(r, c)).toString());
-        rows.append(values.join(u'|'));
-    }
-    return rows;
-}
-
 TData record(qint32 id, const QString& cls, const QString& name, qint32 quantity)
 {
     return {.ID = id, .Quantity = quantity, .Class = cls, .Name = name};
