@@ -1,6 +1,7 @@
 #include "requirement/RequirementModels.h"
 
 #include "core/Colours.h"
+#include "core/ColumnKind.h"
 
 #include <QFont>
 
@@ -100,6 +101,9 @@ QVariant PlanModel::headerData(int section, Qt::Orientation orientation, int rol
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
         return {};
+    if (role == ColumnKindRole)
+        return declareColumnKind(section == IdColumn || section == QuantityColumn ? ColumnKind::Number
+                                                                                  : ColumnKind::Text);
     static const QString titles[] = {u"ID"_s, u"Класс"_s, u"Название"_s, u"Кол-во"_s};
     return titleRole(titles[section], role);
 }
@@ -163,6 +167,9 @@ QVariant RequirementModel::headerData(int section, Qt::Orientation orientation, 
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return {};
+    if (role == ColumnKindRole)
+        return declareColumnKind(section == ClassColumn || section == NameColumn ? ColumnKind::Text
+                                                                                 : ColumnKind::Number);
     static const QString titles[] = {u"ID"_s, u"Класс"_s, u"Название"_s, u"Всего"_s};
     if (section < FirstShareColumn)
         return titleRole(titles[section], role);
@@ -218,6 +225,8 @@ QVariant SourceModel::headerData(int section, Qt::Orientation orientation, int r
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= 3)
         return {};
+    if (role == ColumnKindRole)
+        return declareColumnKind(section == 2 ? ColumnKind::Number : ColumnKind::Text);
     static const QString titles[] = {u"Строка плана"_s, u"Путь"_s, u"Кол-во"_s};
     return titleRole(titles[section], role);
 }

@@ -7,6 +7,7 @@
 #include "core/Error.h"
 #include "data/DataUnit.h"
 #include "export/ExportCommands.h"
+#include "export/ViewRows.h"
 #include "requirement/PlanFile.h"
 #include "requirement/Requirement.h"
 #include "requirement/RequirementCommands.h"
@@ -288,6 +289,16 @@ private Q_SLOTS:
         const QString text = QString::fromUtf8(csv.readAll());
         QVERIFY2(text.section(u'\n', 0, 0).contains(u"1 «Осциллограф» × 5"_s), qPrintable(text));
         QVERIFY(text.contains(u"30;Деталь;Винт;80;80"_s));
+        // The exports write the identifiers and quantities as numbers, the
+        // class and the name as text, whatever they look like.
+        const auto numeric = [](const QAbstractItemView& view) {
+            QList<bool> kinds;
+            for (const ExportColumn& column : readView(view, ViewScope::All)->columns())
+                kinds.append(column.numeric);
+            return kinds;
+        };
+        QCOMPARE(numeric(*form.PlanSG), (QList<bool>{true, false, false, true}));
+        QCOMPARE(numeric(*form.RequirementSG), (QList<bool>{true, false, false, true, true}));
 
         db.execute("update TCOMPOSITION set QUANTITY = 6 where MECHANISM_ID = 1 and CONSTITUENT_ID = 30");
         app.form().findChild<MechanismList*>()->Mech_RefreshMI->trigger();
