@@ -254,7 +254,8 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
     const bool changing = editingAllowed() && ds && ds->isActive();
     const bool editing = changing && ds->canModify();
     const int key = event->key();
-    if (key == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
+    if ((key == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) ||
+        (key == Qt::Key_N && event->modifiers() == Qt::ControlModifier)) {
         runGuarded([this] { insertRow(); });
         event->accept();
         return;

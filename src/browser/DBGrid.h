@@ -12,9 +12,10 @@ namespace tarvela {
 // A grid bound to a data source: its columns are fixed in place and width,
 // its current row is the dataset's current row (both ways), and the row
 // indicator shows browse, edit and insert. With editing allowed, a cell edit
-// writes through the dataset; Insert, or the down arrow on the last row,
-// starts a new row; Escape drops a new row or an edit; Ctrl+Delete deletes the
-// current row after a question. With editing off the grid changes no data.
+// writes through the dataset; Insert (or Ctrl+N, for a screen reader user,
+// whose reader takes Insert), or the down arrow on the last row, starts a new
+// row; Escape drops a new row or an edit; Ctrl+Delete deletes the current row
+// after a question. With editing off the grid changes no data.
 // End and Ctrl+End go to the last row, fetching the rest of the rows.
 class DBGrid : public QTableView
 {

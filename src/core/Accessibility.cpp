@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -281,6 +282,15 @@ protected:
 };
 
 } // namespace
+
+void showEveryKey(QAction* action, const QList<QKeySequence>& keys)
+{
+    QStringList shown;
+    for (const QKeySequence& key : keys.isEmpty() ? action->shortcuts() : keys)
+        shown.append(key.toString(QKeySequence::NativeText));
+    // A menu shows what follows a tab in the caption instead of the first shortcut.
+    action->setText(action->text().section(u'\t', 0, 0) + u'\t' + shown.join(QStringLiteral(", ")));
+}
 
 void installAccessibility()
 {

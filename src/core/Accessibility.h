@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QKeySequence>
+#include <QList>
+
+class QAction;
+
 // What screen readers and keyboard users need of every window of the
 // program, installed once by the application object.
 namespace tarvela {
@@ -18,5 +23,9 @@ namespace tarvela {
 //   platform's own context menu event for the Menu key is dropped, so the
 //   menu opens once and at the same place everywhere.
 void installAccessibility();
+
+// Shows every key of a menu item next to its caption (a menu shows the first
+// one only): its own shortcuts, or the keys given, which another control takes.
+void showEveryKey(QAction* action, const QList<QKeySequence>& keys = {});
 
 } // namespace tarvela

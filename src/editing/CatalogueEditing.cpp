@@ -5,6 +5,7 @@
 #include "browser/StructureTable.h"
 #include "browser/StructureTreeModel.h"
 #include "browser/StructureTreePage.h"
+#include "core/Accessibility.h"
 #include "core/ErrorDisplay.h"
 #include "core/Messages.h"
 #include "core/WaitCursor.h"
@@ -54,7 +55,9 @@ CatalogueEditing::CatalogueEditing(TMainDM& dm, MechanismList& list, StructureTa
     list.MechPM->addSeparator();
     Mech_NewMI = list.MechPM->addAction(u"Новый механизм"_s);
     Mech_NewMI->setObjectName(u"Mech_NewMI"_s);
-    Mech_NewMI->setShortcut(QKeySequence(Qt::Key_Insert));
+    // Ctrl+N for a screen reader user, whose reader takes Insert.
+    Mech_NewMI->setShortcuts({QKeySequence(Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_N)});
+    showEveryKey(Mech_NewMI);
     Mech_DeleteMI = list.MechPM->addAction(u"Удалить механизм..."_s);
     Mech_DeleteMI->setObjectName(u"Mech_DeleteMI"_s);
     Mech_DeleteMI->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
@@ -92,7 +95,8 @@ QList<QAction*> CatalogueEditing::addCommands(QMenu* menu, QWidget* view,
     const QString captions[] = {u"Добавить в состав..."_s, u"Изменить количество..."_s,
                                 u"Удалить из состава"_s};
     const QList<QKeySequence> keys[] = {
-        {QKeySequence(Qt::Key_Insert)},
+        // A screen reader takes Insert as its own modifier: a second key that it leaves alone.
+        {QKeySequence(Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Insert)},
         {QKeySequence(Qt::Key_F2), QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)},
         {QKeySequence(Qt::Key_Delete)}};
     QList<QAction*> actions;

@@ -145,10 +145,10 @@ struct Session
 
     // A key on a view, as the user presses it there. The view takes the focus
     // first: on the offscreen platform a closed dialog leaves no window active.
-    void press(QWidget* view, Qt::Key key)
+    void press(QWidget* view, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         focus(view);
-        QTest::keyClick(view, key);
+        QTest::keyClick(view, key, modifiers);
     }
 
     // What the next picker does: searches for a text, sets the quantity and takes the first match.
@@ -294,6 +294,7 @@ private Q_SLOTS:
     void nextFreeId_data();
     void nextFreeId();
     void newMechanismRow();
+    void secondKeysOfInsert();
     void newMechanismRefused_data();
     void newMechanismRefused();
 };
@@ -704,10 +705,13 @@ void TestEditing::userCannotChange()
     QVERIFY(s.editing);
     QVERIFY(!s.dm().catalogueEditable());
     QVERIFY(s.app.selectMechanism(3));
-    const QList<QAction*> commands = {
-        s.editing->Str_AddConstituentMI,    s.editing->Str_ChangeQuantityMI,
-        s.editing->Str_RemoveConstituentMI, s.editing->Tree_AddConstituentMI,
-        s.editing->Tree_ChangeQuantityMI,   s.editing->Tree_RemoveConstituentMI};
+    const QList<QAction*> commands = {s.editing->Str_AddConstituentMI,
+                                      s.editing->Str_ChangeQuantityMI,
+                                      s.editing->Str_RemoveConstituentMI,
+                                      s.editing->Tree_AddConstituentMI,
+                                      s.editing->Tree_ChangeQuantityMI,
+                                      s.editing->Tree_RemoveConstituentMI,
+                                      s.editing->Mech_NewMI};
     Q_EMIT s.form().structureTable->StrPM->aboutToShow();
     Q_EMIT s.form().structureTree->TreePM->aboutToShow();
     for (QAction* command : commands)
@@ -1168,6 +1172,36 @@ void TestEditing::newMechanismRefused()
              0);
     s.press(&s.grid(), Qt::Key_Escape);
     QCOMPARE(t.state(), DatasetState::Browse);
+}
+
+void TestEditing::secondKeysOfInsert()
+{
+    // A screen reader takes Insert as its modifier: each Insert command has a
+    // second key; the list's menu shows both of its new row.
+    TestDatabase& db = fresh();
+    Session s(db);
+    const auto shown = [](QKeySequence key) { return key.toString(QKeySequence::NativeText); };
+    for (QAction* adding : {s.editing->Str_AddConstituentMI, s.editing->Tree_AddConstituentMI})
+        QCOMPARE(adding->shortcuts(),
+                 (QList<QKeySequence>{QKeySequence(Qt::Key_Insert),
+                                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Insert)}));
+    QCOMPARE(s.editing->Mech_NewMI->text(), u"Новый механизм\t"_s + shown(QKeySequence(Qt::Key_Insert)) +
+                                                u", "_s + shown(QKeySequence(Qt::CTRL | Qt::Key_N)));
+
+    QVERIFY(s.app.selectMechanism(3));
+    QWidget* table = s.form().structureTable->StructureDBG;
+    s.pick(u"6"_s, 7);
+    s.press(table, Qt::Key_Insert, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(s.composition(3), (QStringList{u"4×4"_s, u"5×1"_s, u"6×7"_s}));
+
+    Table& t = *s.dm().MechanismT;
+    s.press(&s.grid(), Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(t.state(), DatasetState::Insert);
+    QCOMPARE(s.dm().MechanismTID->asInteger(), 17);
+    s.press(&s.grid(), Qt::Key_Escape);
+    QCOMPARE(t.state(), DatasetState::Browse);
+    s.editing->Mech_NewMI->trigger();
+    QCOMPARE(t.state(), DatasetState::Insert);
 }
 
 TARVELA_DB_TEST_MAIN(TestEditing)
