@@ -293,7 +293,8 @@ private Q_SLOTS:
         // class and the name as text, whatever they look like.
         const auto numeric = [](const QAbstractItemView& view) {
             QList<bool> kinds;
-            for (const ExportColumn& column : readView(view, ViewScope::All)->columns())
+            const std::unique_ptr<RowReader> rows = readView(view, ViewScope::All);
+            for (const ExportColumn& column : rows->columns())
                 kinds.append(column.numeric);
             return kinds;
         };
