@@ -2,6 +2,7 @@
 
 #include "core/Colours.h"
 #include "core/ColumnKind.h"
+#include "usage/UsageModels.h"
 
 #include <QFont>
 
@@ -10,21 +11,6 @@ using namespace Qt::StringLiterals;
 namespace tarvela {
 
 namespace {
-
-// The identifier column of the program's grids.
-const QColor idBackground(255, 255, 204);
-
-QFont boldFont()
-{
-    QFont bold;
-    bold.setBold(true);
-    return bold;
-}
-
-QVariant numberAlignment()
-{
-    return QVariant(int(Qt::AlignRight | Qt::AlignVCenter));
-}
 
 // What the identifier column of a row looks like: its colour, with dark text.
 QVariant idColumnRole(int column, int role)
@@ -42,7 +28,7 @@ QVariant titleRole(const QString& title, int role)
 {
     if (role == Qt::DisplayRole)
         return title;
-    return role == Qt::FontRole ? QVariant(boldFont()) : QVariant();
+    return role == Qt::FontRole ? boldTitle() : QVariant();
 }
 
 } // namespace
@@ -155,7 +141,7 @@ QVariant RequirementModel::data(const QModelIndex& index, int role) const
         }
         }
     case Qt::FontRole:
-        return classTotal ? QVariant(boldFont()) : QVariant();
+        return classTotal ? boldTitle() : QVariant();
     case Qt::TextAlignmentRole:
         return column >= TotalColumn ? numberAlignment() : QVariant();
     default:

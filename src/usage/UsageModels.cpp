@@ -9,9 +9,6 @@ using namespace Qt::StringLiterals;
 
 namespace tarvela {
 
-namespace {
-
-// The identifier column of the program's grids.
 const QColor idBackground(255, 255, 204);
 
 QVariant boldTitle()
@@ -25,8 +22,6 @@ QVariant numberAlignment()
 {
     return QVariant(int(Qt::AlignRight | Qt::AlignVCenter));
 }
-
-} // namespace
 
 // ---------------------------------------------------------------- RecordTableModel
 

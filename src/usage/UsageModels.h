@@ -9,6 +9,12 @@
 
 namespace tarvela {
 
+// The look of the tables of the program's windows, for their models: the
+// identifier column's colour, bold titles, numbers aligned right.
+extern const QColor idBackground;
+QVariant boldTitle();
+QVariant numberAlignment();
+
 // Records as a table: ID, class, name and quantity (the totals of the
 // where-used window). A quantity that could not be worked out because it is
 // beyond the range shows "переполнение".
