@@ -42,6 +42,12 @@ QString planText(const QList<PlanLine>& plan)
     return lines.isEmpty() ? u"план пуст"_s : lines.join(u"; "_s);
 }
 
+// The summary line of a plan without lines.
+QString emptyPlanText()
+{
+    return u"План пуст: добавьте механизмы"_s;
+}
+
 QPushButton* makeButton(const QString& caption, const char* name, const QString& accessible, QWidget* parent)
 {
     auto* button = new QPushButton(caption, parent);
@@ -170,6 +176,7 @@ TRequirementForm::TRequirementForm(Connection& connection,
         },
         this);
     updateButtons();
+    SummaryL->setText(emptyPlanText());
 }
 
 bool TRequirementForm::tillMaterials() const
@@ -302,7 +309,7 @@ void TRequirementForm::RefreshRequirement()
     SummaryL->clear();
     const QList<PlanLine> lines = plan();
     if (lines.isEmpty()) {
-        SummaryL->setText(u"План пуст: добавьте механизмы"_s);
+        SummaryL->setText(emptyPlanText());
         return;
     }
     WaitCursor wait;
