@@ -95,6 +95,22 @@ TMainForm::TMainForm(QWidget* parent)
     ToolbarOffIL = pictures::disabledLooks(ToolbarOnIL);
     InfoIL = pictures::infoMenu();
 
+    buildToolBar();
+    buildInfoMenu();
+    buildMechanismGroup();
+    buildStructurePages();
+    buildStatusBar();
+    connectCommands();
+    addCommandKeys();
+
+    // Key preview: the application passes every key press through this window first.
+    qApp->installEventFilter(this);
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::buildToolBar()
+{
     MainTB = new QToolBar(this);
     MainTB->setObjectName(u"MainTB"_s);
     MainTB->setMovable(false);
@@ -118,7 +134,10 @@ TMainForm::TMainForm(QWidget* parent)
     InfoB->setObjectName(u"InfoB"_s);
     InfoB->setToolTip(u"О Zorv - \"Tarvela\""_s);
     InfoB->setAccessibleDescription(u"Совет дня и сведения о программе (F10)"_s);
+}
 
+void TMainForm::buildInfoMenu()
+{
     InfoPM = new QMenu(this);
     InfoPM->setObjectName(u"InfoPM"_s);
     InfoPM->setAccessibleName(u"Инфо"_s);
@@ -141,12 +160,18 @@ TMainForm::TMainForm(QWidget* parent)
     AboutMI->setShortcutContext(Qt::WidgetShortcut);
     InfoB->setMenu(InfoPM);
     InfoB->setPopupMode(QToolButton::InstantPopup);
+}
 
+void TMainForm::buildMechanismGroup()
+{
     MechanismGB = new QGroupBox(u"Механизмы"_s, this);
     MechanismGB->setObjectName(u"MechanismGB"_s);
     MechanismGB->setGeometry(4, 42, 297, 321);
     MechanismGB->hide();
+}
 
+void TMainForm::buildStructurePages()
+{
     StructurePC = new QTabWidget(this);
     StructurePC->setObjectName(u"StructurePC"_s);
     StructurePC->setGeometry(306, 36, 340, 328);
@@ -165,7 +190,11 @@ TMainForm::TMainForm(QWidget* parent)
     m_treePageLayout->setContentsMargins(2, 2, 2, 2);
     m_treePageLayout->setSpacing(2);
     m_treePageLayout->addStretch(1);
+    buildTreeDetailPanel();
+}
 
+void TMainForm::buildTreeDetailPanel()
+{
     Str_TreeP = new QFrame(TreeTS);
     Str_TreeP->setObjectName(u"Str_TreeP"_s);
     static_cast<QFrame*>(Str_TreeP)->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -175,7 +204,13 @@ TMainForm::TMainForm(QWidget* parent)
     Str_TreeLabel = new QLabel(u"Выделенный механизм"_s, Str_TreeP);
     Str_TreeLabel->setAlignment(Qt::AlignCenter);
     panelLayout->addWidget(Str_TreeLabel);
+    buildStructureGrid();
+    panelLayout->addWidget(StructureSG, 0, Qt::AlignHCenter);
+    m_treePageLayout->addWidget(Str_TreeP);
+}
 
+void TMainForm::buildStructureGrid()
+{
     StructureSG = new QTableWidget(2, 4, Str_TreeP);
     StructureSG->setObjectName(u"StructureSG"_s);
     StructureSG->setAccessibleName(u"Выделенный механизм"_s);
@@ -211,9 +246,10 @@ TMainForm::TMainForm(QWidget* parent)
     }
     keepNormalLook(StructureSG);
     StructureSG->setEnabled(false);
-    panelLayout->addWidget(StructureSG, 0, Qt::AlignHCenter);
-    m_treePageLayout->addWidget(Str_TreeP);
+}
 
+void TMainForm::buildStatusBar()
+{
     MainSB = new QStatusBar(this);
     MainSB->setObjectName(u"MainSB"_s);
     MainSB->setSizeGripEnabled(false);
@@ -221,12 +257,18 @@ TMainForm::TMainForm(QWidget* parent)
     MainSB->setAccessibleName(u"Строка состояния"_s);
     m_statusPanel = new QLabel(MainSB);
     MainSB->addPermanentWidget(m_statusPanel, 1);
+}
 
+void TMainForm::connectCommands()
+{
     connect(LoginB, &QToolButton::clicked, this, guard(this, &TMainForm::LoginBClick));
     connect(StatB, &QToolButton::clicked, this, guard(this, &TMainForm::StatBClick));
     connect(TipMI, &QAction::triggered, this, guard(this, &TMainForm::TipMIClick));
     connect(AboutMI, &QAction::triggered, this, guard(this, &TMainForm::AboutMIClick));
+}
 
+void TMainForm::addCommandKeys()
+{
     // Keys of the commands that the toolbar offers, for whom the mouse is no way.
     auto* statKey = new QShortcut(QKeySequence(Qt::Key_F9), this);
     connect(statKey, &QShortcut::activated, this, [this] {
@@ -242,12 +284,7 @@ TMainForm::TMainForm(QWidget* parent)
     previousPage->setKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)});
     connect(previousPage, &QShortcut::activated, this, [this] { switchStructurePage(-1); });
-
-    // Key preview: the application passes every key press through this window first.
-    qApp->installEventFilter(this);
 }
-
-TMainForm::~TMainForm() = default;
 
 QToolButton* TMainForm::addToolButton(const QString& caption, int picture)
 {

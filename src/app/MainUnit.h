@@ -112,6 +112,19 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The parts of the window, made in this order by the constructor.
+    void buildToolBar();
+    void buildInfoMenu();
+    void buildMechanismGroup();
+    // StructurePC with its table and tree pages; the tree page's detail panel below the tree.
+    void buildStructurePages();
+    void buildTreeDetailPanel();
+    void buildStructureGrid();
+    void buildStatusBar();
+    void connectCommands();
+    // F9, F10, Ctrl+Tab and Ctrl+Shift+Tab.
+    void addCommandKeys();
+
     QToolButton* addToolButton(const QString& caption, int picture);
     // Ctrl+Tab and Ctrl+Shift+Tab: the next or the previous page of StructurePC.
     void switchStructurePage(int step);
