@@ -27,20 +27,40 @@ QFrame* verticalLine(QWidget* parent)
     return line;
 }
 
+// The items of the drop-down lists and of the popup menu's radio groups, in the order of their values.
+QStringList typeCaptions()
+{
+    return {QStringLiteral("Прямой"), QStringLiteral("Конечный"), QStringLiteral("Полный")};
+}
+
+QStringList modeCaptions()
+{
+    return {QStringLiteral("До материалов"), QStringLiteral("До деталей")};
+}
+
+QStringList orderCaptions()
+{
+    return {QStringLiteral("По ID"), QStringLiteral("По классу"), QStringLiteral("По названию"),
+            QStringLiteral("По количеству")};
+}
+
 } // namespace
 
 StructureTable::StructureTable(QWidget* TableTS, TMainDM& dm, QObject* parent) : QObject(parent), m_dm(dm)
 {
-    const QStringList typeCaptions = {QStringLiteral("Прямой"), QStringLiteral("Конечный"),
-                                      QStringLiteral("Полный")};
-    const QStringList modeCaptions = {QStringLiteral("До материалов"), QStringLiteral("До деталей")};
-    const QStringList orderCaptions = {QStringLiteral("По ID"), QStringLiteral("По классу"),
-                                       QStringLiteral("По названию"), QStringLiteral("По количеству")};
-
     auto* page = new QVBoxLayout(TableTS);
     page->setContentsMargins(2, 2, 2, 2);
     page->setSpacing(2);
+    buildGrid(TableTS);
+    page->addWidget(StructureDBG, 1);
+    buildShowPanel(TableTS);
+    page->addWidget(Str_ShowP);
+    buildPopupMenu();
+    connectCommands();
+}
 
+void StructureTable::buildGrid(QWidget* TableTS)
+{
     QList<GridColumn> columns(4);
     columns[0] = {QStringLiteral("ID"), QStringLiteral("ID"), 32, true, QColor(255, 255, 204)};
     columns[1] = {QStringLiteral("Class"), QStringLiteral("Класс"), 58, true, {}};
@@ -50,8 +70,10 @@ StructureTable::StructureTable(QWidget* TableTS, TMainDM& dm, QObject* parent) :
     StructureDBG->setObjectName(QStringLiteral("StructureDBG"));
     StructureDBG->setAccessibleName(QStringLiteral("Состав механизма"));
     StructureDBG->setEditingAllowed(false);
-    page->addWidget(StructureDBG, 1);
+}
 
+void StructureTable::buildShowPanel(QWidget* TableTS)
+{
     Str_ShowP = new QFrame(TableTS);
     Str_ShowP->setObjectName(QStringLiteral("Str_ShowP"));
     static_cast<QFrame*>(Str_ShowP)->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -76,9 +98,9 @@ StructureTable::StructureTable(QWidget* TableTS, TMainDM& dm, QObject* parent) :
     Str_TypeL = makeLabel(QStringLiteral("&Тип"));
     Str_ModeL = makeLabel(QStringLiteral("&Режим"));
     Str_OrderL = makeLabel(QStringLiteral("&Упорядочить"));
-    Str_ShowTypeCB = makeList(typeCaptions, "Str_ShowTypeCB", QStringLiteral("Тип"));
-    Str_ShowModeCB = makeList(modeCaptions, "Str_ShowModeCB", QStringLiteral("Режим"));
-    Str_ShowOrderCB = makeList(orderCaptions, "Str_ShowOrderCB", QStringLiteral("Упорядочить"));
+    Str_ShowTypeCB = makeList(typeCaptions(), "Str_ShowTypeCB", QStringLiteral("Тип"));
+    Str_ShowModeCB = makeList(modeCaptions(), "Str_ShowModeCB", QStringLiteral("Режим"));
+    Str_ShowOrderCB = makeList(orderCaptions(), "Str_ShowOrderCB", QStringLiteral("Упорядочить"));
     Str_TypeL->setBuddy(Str_ShowTypeCB);
     Str_ModeL->setBuddy(Str_ShowModeCB);
     Str_OrderL->setBuddy(Str_ShowOrderCB);
@@ -93,8 +115,10 @@ StructureTable::StructureTable(QWidget* TableTS, TMainDM& dm, QObject* parent) :
     grid->setColumnStretch(0, 9);
     grid->setColumnStretch(2, 11);
     grid->setColumnStretch(4, 12);
-    page->addWidget(Str_ShowP);
+}
 
+void StructureTable::buildPopupMenu()
+{
     StrPM = new QMenu(StructureDBG);
     StrPM->setObjectName(QStringLiteral("StrPM"));
     Str_TypeMenu = StrPM->addMenu(QStringLiteral("Тип"));
@@ -103,9 +127,9 @@ StructureTable::StructureTable(QWidget* TableTS, TMainDM& dm, QObject* parent) :
     Str_TypeMI = Str_TypeMenu->menuAction();
     Str_ModeMI = Str_ModeMenu->menuAction();
     Str_OrderMI = Str_OrderMenu->menuAction();
-    m_typeItems = addRadioGroup(Str_TypeMenu, typeCaptions);
-    m_modeItems = addRadioGroup(Str_ModeMenu, modeCaptions);
-    m_orderItems = addRadioGroup(Str_OrderMenu, orderCaptions);
+    m_typeItems = addRadioGroup(Str_TypeMenu, typeCaptions());
+    m_modeItems = addRadioGroup(Str_ModeMenu, modeCaptions());
+    m_orderItems = addRadioGroup(Str_OrderMenu, orderCaptions());
     Str_TypeDirectMI = m_typeItems[0];
     Str_TypeInDirectMI = m_typeItems[1];
     Str_TypeFullMI = m_typeItems[2];
@@ -115,7 +139,10 @@ StructureTable::StructureTable(QWidget* TableTS, TMainDM& dm, QObject* parent) :
     Str_OrderClassMI = m_orderItems[1];
     Str_OrderNameMI = m_orderItems[2];
     Str_OrderQuantityMI = m_orderItems[3];
+}
 
+void StructureTable::connectCommands()
+{
     const std::pair<QAction*, void (StructureTable::*)()> handlers[] = {
         {Str_TypeDirectMI, &StructureTable::Str_TypeDirectMIClick},
         {Str_TypeInDirectMI, &StructureTable::Str_TypeInDirectMIClick},

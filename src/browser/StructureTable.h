@@ -76,6 +76,12 @@ public:
     void Start();
 
 private:
+    // The parts of page TableTS, made in this order by the constructor.
+    void buildGrid(QWidget* TableTS);
+    void buildShowPanel(QWidget* TableTS);
+    void buildPopupMenu();
+    void connectCommands();
+
     void choose(std::uint8_t& value, std::uint8_t chosen, QComboBox* list);
     static void invokeAt(const QList<QAction*>& items, int index);
 
