@@ -28,6 +28,19 @@ namespace tarvela {
 StructureTreePage::StructureTreePage(QTableWidget* detail, TMainDM& dm, QObject* parent)
     : QObject(parent), StructureSG(detail), m_dm(dm)
 {
+    buildView();
+    buildOptionsMenu();
+    buildExpandCommands();
+
+    StructureTV->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(StructureTV, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { TreePM->popup(StructureTV->viewport()->mapToGlobal(at)); });
+
+    m_dm.setStructureTreeRebuild([this] { RebuildStructureTree(); });
+}
+
+void StructureTreePage::buildView()
+{
     StructureTV = new QTreeView;
     StructureTV->setObjectName(QStringLiteral("StructureTV"));
     StructureTV->setAccessibleName(QStringLiteral("Дерево состава"));
@@ -53,7 +66,10 @@ StructureTreePage::StructureTreePage(QTableWidget* detail, TMainDM& dm, QObject*
     StructureTV->setSelectionMode(QAbstractItemView::SingleSelection);
     StructureTV->setEnabled(false);
     StructureTV->viewport()->installEventFilter(this);
+}
 
+void StructureTreePage::buildOptionsMenu()
+{
     TreePM = new QMenu(StructureTV);
     TreePM->setObjectName(QStringLiteral("TreePM"));
     Tree_ShowMenu = TreePM->addMenu(QStringLiteral("Показывать"));
@@ -90,7 +106,10 @@ StructureTreePage::StructureTreePage(QTableWidget* detail, TMainDM& dm, QObject*
     };
     for (const auto& [action, handler] : handlers)
         connect(action, &QAction::triggered, this, guard(this, handler));
+}
 
+void StructureTreePage::buildExpandCommands()
+{
     TreePM->addSeparator();
     Tree_ExpandAllMI = TreePM->addAction(QStringLiteral("Развернуть всё"));
     Tree_ExpandAllMI->setObjectName(QStringLiteral("Tree_ExpandAllMI"));
@@ -122,12 +141,6 @@ StructureTreePage::StructureTreePage(QTableWidget* detail, TMainDM& dm, QObject*
         StructureTV->addAction(item);
     }
     StructureTV->installEventFilter(this);
-
-    StructureTV->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(StructureTV, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { TreePM->popup(StructureTV->viewport()->mapToGlobal(at)); });
-
-    m_dm.setStructureTreeRebuild([this] { RebuildStructureTree(); });
 }
 
 StructureTreeOptions StructureTreePage::options() const

@@ -86,6 +86,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The parts of the page, made in this order by the constructor.
+    void buildView();
+    // TreePM's three submenus of options: what the captions show, the mode, the quantity.
+    void buildOptionsMenu();
+    // TreePM's expand and collapse items, with their keys on the tree.
+    void buildExpandCommands();
+
     // Sizes the tree's one column to its captions; a new build starts afresh.
     void fitColumn(bool newBuild);
     void showDetail(const TData& data);
