@@ -17,6 +17,23 @@ namespace tarvela {
 
 MechanismList::MechanismList(QGroupBox* MechanismGB, TMainDM& dm, QObject* parent) : QObject(parent), m_dm(dm)
 {
+    buildGrid(MechanismGB);
+    buildClassPanel(MechanismGB);
+    buildGridMenu(MechanismGB);
+    buildClassPanelMenu();
+
+    MechanismDBG->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(MechanismDBG, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { MechPM->popup(MechanismDBG->viewport()->mapToGlobal(at)); });
+    Mech_ShowCLB->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Mech_ShowCLB, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { Mech_ShowPanelPM->popup(Mech_ShowCLB->viewport()->mapToGlobal(at)); });
+    connect(Mech_ShowCLB, &QListWidget::itemChanged, this,
+            guard(this, &MechanismList::Mech_ShowCLBClickCheck));
+}
+
+void MechanismList::buildGrid(QGroupBox* MechanismGB)
+{
     QList<GridColumn> columns(3);
     columns[0] = {QStringLiteral("ID"), QStringLiteral("ID"), 32, true, QColor(255, 255, 204)};
     columns[1] = {QStringLiteral("Class"), QStringLiteral("Класс"), 58, true, {}};
@@ -29,7 +46,10 @@ MechanismList::MechanismList(QGroupBox* MechanismGB, TMainDM& dm, QObject* paren
     // moved it would re-run the structure views first.
     MechanismDBG->setLeftClickOnlyMoves(true);
     MechanismDBG->setGeometry(6, 18, 285, 226);
+}
 
+void MechanismList::buildClassPanel(QGroupBox* MechanismGB)
+{
     Mech_ShowP = new QWidget(MechanismGB);
     Mech_ShowP->setObjectName(QStringLiteral("Mech_ShowP"));
     Mech_ShowP->setGeometry(6, 246, 285, 69);
@@ -57,7 +77,10 @@ MechanismList::MechanismList(QGroupBox* MechanismGB, TMainDM& dm, QObject* paren
         item->setCheckState(Qt::Unchecked);
     }
     layout->addWidget(Mech_ShowCLB);
+}
 
+void MechanismList::buildGridMenu(QGroupBox* MechanismGB)
+{
     MechPM = new QMenu(MechanismDBG);
     MechPM->setObjectName(QStringLiteral("MechPM"));
     Mech_ShowMenu = MechPM->addMenu(QStringLiteral("Отображать"));
@@ -96,7 +119,10 @@ MechanismList::MechanismList(QGroupBox* MechanismGB, TMainDM& dm, QObject* paren
     Mech_RefreshMI->setShortcutContext(Qt::WindowShortcut);
     MechanismGB->addAction(Mech_RefreshMI);
     connect(Mech_RefreshMI, &QAction::triggered, this, guard(this, &MechanismList::Mech_RefreshMIClick));
+}
 
+void MechanismList::buildClassPanelMenu()
+{
     Mech_ShowPanelPM = new QMenu(Mech_ShowCLB);
     Mech_ShowPanelPM->setObjectName(QStringLiteral("Mech_ShowPanelPM"));
     Mech_CheckAllMI = Mech_ShowPanelPM->addAction(QStringLiteral("Показать всё"));
@@ -106,15 +132,6 @@ MechanismList::MechanismList(QGroupBox* MechanismGB, TMainDM& dm, QObject* paren
     connect(Mech_CheckAllMI, &QAction::triggered, this, guard(this, &MechanismList::Mech_CheckAllMIClick));
     connect(Mech_UncheckAllMI, &QAction::triggered, this,
             guard(this, &MechanismList::Mech_UncheckAllMIClick));
-
-    MechanismDBG->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(MechanismDBG, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { MechPM->popup(MechanismDBG->viewport()->mapToGlobal(at)); });
-    Mech_ShowCLB->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Mech_ShowCLB, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { Mech_ShowPanelPM->popup(Mech_ShowCLB->viewport()->mapToGlobal(at)); });
-    connect(Mech_ShowCLB, &QListWidget::itemChanged, this,
-            guard(this, &MechanismList::Mech_ShowCLBClickCheck));
 }
 
 bool& MechanismList::flag(int index)

@@ -79,6 +79,15 @@ public:
     void setReadOnly();
 
 private:
+    // The parts of MechanismGB, made in this order by the constructor.
+    void buildGrid(QGroupBox* MechanismGB);
+    // Mech_ShowP: the label and the check list of the classes.
+    void buildClassPanel(QGroupBox* MechanismGB);
+    // MechPM: the class items, "Всё", "Ничего" and "Обновить" (F5, put on MechanismGB).
+    void buildGridMenu(QGroupBox* MechanismGB);
+    // Mech_ShowPanelPM, the check list's own menu.
+    void buildClassPanelMenu();
+
     bool& flag(int index);
     void classItemClick(int index);
 
