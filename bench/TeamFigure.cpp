@@ -1,4 +1,4 @@
-// tarvela-team --catalogue FILE [--clients 1,10,50] [--seconds S]
+// tarvela-team --catalogue FILE [--clients 1,10,50] [--seconds S] [--pause MS]
 //
 // Figure 18: a team of desktops on one Firebird server. Run by scripts/bench
 // through scripts/test-server --run, so that a private server is there: the
@@ -10,7 +10,11 @@
 // the class filter changed (read to the middle of the list), the structure
 // table of the device (its full composition), its tree, the where-used tree
 // of the shared part and a quantity change of the desktop's own row made
-// durable. It prints the median and the 95th percentile of each action at
+// durable. A desktop is a person at work, not a load generator: between two
+// actions it pauses for MS milliseconds on average (uniformly 0.5 to 1.5 times,
+// its own random sequence, so that desktops do not move in step); a pause of 0
+// makes every desktop a busy loop, which measures the server's saturation and
+// not a team. It prints the median and the 95th percentile of each action at
 // each count and the server's processor time, then checks that every change
 // a desktop committed is in the database once: the row's quantity is 1 plus
 // the desktop's commits. TARGET: the worst 95th percentile of the read
@@ -23,7 +27,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTextStream>
+#include <QThread>
 
 #include <grp.h>
 #include <pwd.h>
@@ -84,6 +90,8 @@ int runClient(const QStringList& args)
     const qint32 own = value(u"--own"_s).toInt();
     const qint64 middle = value(u"--middle"_s).toLongLong();
     const double seconds = value(u"--seconds"_s).toDouble();
+    const int pause = value(u"--pause"_s).toInt();
+    QRandomGenerator random{quint32(own)};
     ServerConnection c(dsn);
 
     Query list(u"ListQ"_s, c.db);
@@ -106,6 +114,8 @@ int runClient(const QStringList& args)
     const Stopwatch clock;
     while (clock.seconds() < seconds) {
         const auto run = [&](const QString& action, const std::function<void()>& work) {
+            if (pause > 0)
+                QThread::msleep(ulong(pause / 2 + int(random.bounded(quint32(pause) + 1))));
             times[action].push_back(timed(work));
         };
         run(actions[0], [&] { fetchAll(list, 40); });
@@ -166,6 +176,7 @@ int runTeam(const QStringList& args)
     for (const QString& n : value(u"--clients"_s, u"1,10,50"_s).split(u','))
         counts.append(qMax(1, n.toInt()));
     const double seconds = value(u"--seconds"_s, u"20"_s).toDouble();
+    const int pause = qMax(0, value(u"--pause"_s, u"1000"_s).toInt());
     const Manifest m = Manifest::read(catalogue);
     const qint32 device = qint32(m.value(u"device"_s));
     const qint32 part = qint32(m.value(u"used"_s));
@@ -213,7 +224,9 @@ int runTeam(const QStringList& args)
     const QString work = QDir::temp().filePath(u"tarvela-team-%1"_s.arg(QCoreApplication::applicationPid()));
     QDir().mkpath(work);
     for (int count : counts) {
-        progress(u"figure 18: %1 desktops on one server for %2 s"_s.arg(count).arg(seconds));
+        progress(
+            u"figure 18: %1 desktops on one server for %2 s, pauses of %3 ms"_s.arg(count).arg(seconds).arg(
+                pause));
         std::vector<std::unique_ptr<QProcess>> clients;
         const double before = processSeconds(serverPid);
         for (int k = 0; k < count; ++k) {
@@ -222,7 +235,8 @@ int runTeam(const QStringList& args)
             p->start(QCoreApplication::applicationFilePath(),
                      {u"--client"_s, u"--dsn"_s, dsn, u"--device"_s, QString::number(device), u"--part"_s,
                       QString::number(part), u"--own"_s, QString::number(first + k), u"--middle"_s,
-                      QString::number(mechanisms / 2), u"--seconds"_s, QString::number(seconds), u"--out"_s,
+                      QString::number(mechanisms / 2), u"--seconds"_s, QString::number(seconds), u"--pause"_s,
+                      QString::number(pause), u"--out"_s,
                       u"%1/client-%2-%3.txt"_s.arg(work).arg(count).arg(k)});
             clients.push_back(std::move(p));
         }
@@ -278,10 +292,11 @@ int runTeam(const QStringList& args)
             const bool judged = a < readActions && count == largest && count != one;
             if (judged)
                 worst = qMax(worst, p95 / oneP95);
-            addRow(order++, {u"18 %1, %2 desktops, median and 95th percentile"_s.arg(actions[a]).arg(count),
-                             u"%1 s each"_s.arg(seconds), formatTime(med) + u", "_s + formatTime(p95),
-                             u"at %1 desktop: 95th percentile"_s.arg(one), formatTime(oneP95), p95 / oneP95,
-                             judged ? u"<= 3"_s : QString()});
+            addRow(order++,
+                   {u"18 %1, %2 desktops, median and 95th percentile"_s.arg(actions[a]).arg(count),
+                    u"%1 s each, %2 ms pauses"_s.arg(seconds).arg(pause),
+                    formatTime(med) + u", "_s + formatTime(p95), u"at %1 desktop: 95th percentile"_s.arg(one),
+                    formatTime(oneP95), p95 / oneP95, judged ? u"<= 3"_s : QString()});
         }
     }
     for (int count : counts)
