@@ -5,17 +5,20 @@ namespace tarvela {
 QString BuildStructureSql(const StructureState& state)
 {
     QString text;
-    const bool mode = state.StructureMode == 1 || state.StructureMode == 2;
-    const QString tillMaterials = state.StructureMode == 1 ? QStringLiteral("'T'") : QStringLiteral("'F'");
+    const bool mode =
+        state.StructureMode == StructureDepth::ToMaterials || state.StructureMode == StructureDepth::ToParts;
+    // The procedures' flag of going down to the materials.
+    const QString tillMaterials =
+        state.StructureMode == StructureDepth::ToMaterials ? QStringLiteral("'T'") : QStringLiteral("'F'");
     if (mode) {
         switch (state.StructureType) {
-        case 1:
+        case StructureKind::Direct:
             text += QStringLiteral("select * from GetStructure_AsDirect_T(:ID,") + tillMaterials + u')';
             break;
-        case 2:
+        case StructureKind::End:
             text += QStringLiteral("select * from GetStructure_AsInDirect_TG(:ID,") + tillMaterials + u')';
             break;
-        case 3:
+        case StructureKind::Full:
             text += QStringLiteral("select * from GetStructure_AsFull_TG(:ID,") + tillMaterials + u')';
             break;
         default:
@@ -23,16 +26,16 @@ QString BuildStructureSql(const StructureState& state)
         }
     }
     switch (state.StructureOrder) {
-    case 1:
+    case StructureSort::ById:
         text += QStringLiteral(" order by ID");
         break;
-    case 2:
+    case StructureSort::ByClass:
         text += QStringLiteral(" order by Class");
         break;
-    case 3:
+    case StructureSort::ByName:
         text += QStringLiteral(" order by Name");
         break;
-    case 4:
+    case StructureSort::ByQuantity:
         text += QStringLiteral(" order by Quantity");
         break;
     default:

@@ -6,13 +6,33 @@
 
 namespace tarvela {
 
-// The structure table's state values: type 1 direct, 2 end, 3 full; mode
-// 1 down to materials, 2 down to parts; order 1 ID, 2 class, 3 name, 4 quantity.
+// The structure table's state values. Each counts from 1 in the order of its
+// drop-down list (the list's index is the value less one); 0 is none chosen
+// yet, before the table starts.
+enum class StructureKind : std::uint8_t
+{
+    Direct = 1,
+    End = 2,
+    Full = 3
+};
+enum class StructureDepth : std::uint8_t
+{
+    ToMaterials = 1,
+    ToParts = 2
+};
+enum class StructureSort : std::uint8_t
+{
+    ById = 1,
+    ByClass = 2,
+    ByName = 3,
+    ByQuantity = 4
+};
+
 struct StructureState
 {
-    std::uint8_t StructureType = 0;
-    std::uint8_t StructureMode = 0;
-    std::uint8_t StructureOrder = 0;
+    StructureKind StructureType{};
+    StructureDepth StructureMode{};
+    StructureSort StructureOrder{};
 };
 
 // The SELECT of the structure table: the procedure for the type and mode, one

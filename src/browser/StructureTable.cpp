@@ -187,9 +187,10 @@ void StructureTable::RefreshStructureTable()
     failure.rethrow();
 }
 
-void StructureTable::choose(std::uint8_t& value, std::uint8_t chosen, QComboBox* list)
+template <typename Value> void StructureTable::choose(Value& value, Value chosen, QComboBox* list)
 {
     value = chosen;
+    // The list's items are in the order of the values, the first 1.
     list->setCurrentIndex(int(chosen) - 1);
     list->repaint();
     RefreshStructureTable();
@@ -197,47 +198,47 @@ void StructureTable::choose(std::uint8_t& value, std::uint8_t chosen, QComboBox*
 
 void StructureTable::Str_TypeDirectMIClick()
 {
-    choose(State.StructureType, 1, Str_ShowTypeCB);
+    choose(State.StructureType, StructureKind::Direct, Str_ShowTypeCB);
 }
 
 void StructureTable::Str_TypeInDirectMIClick()
 {
-    choose(State.StructureType, 2, Str_ShowTypeCB);
+    choose(State.StructureType, StructureKind::End, Str_ShowTypeCB);
 }
 
 void StructureTable::Str_TypeFullMIClick()
 {
-    choose(State.StructureType, 3, Str_ShowTypeCB);
+    choose(State.StructureType, StructureKind::Full, Str_ShowTypeCB);
 }
 
 void StructureTable::Str_ModeMaterialsMIClick()
 {
-    choose(State.StructureMode, 1, Str_ShowModeCB);
+    choose(State.StructureMode, StructureDepth::ToMaterials, Str_ShowModeCB);
 }
 
 void StructureTable::Str_ModeComponentsMIClick()
 {
-    choose(State.StructureMode, 2, Str_ShowModeCB);
+    choose(State.StructureMode, StructureDepth::ToParts, Str_ShowModeCB);
 }
 
 void StructureTable::Str_OrderIDMIClick()
 {
-    choose(State.StructureOrder, 1, Str_ShowOrderCB);
+    choose(State.StructureOrder, StructureSort::ById, Str_ShowOrderCB);
 }
 
 void StructureTable::Str_OrderClassMIClick()
 {
-    choose(State.StructureOrder, 2, Str_ShowOrderCB);
+    choose(State.StructureOrder, StructureSort::ByClass, Str_ShowOrderCB);
 }
 
 void StructureTable::Str_OrderNameMIClick()
 {
-    choose(State.StructureOrder, 3, Str_ShowOrderCB);
+    choose(State.StructureOrder, StructureSort::ByName, Str_ShowOrderCB);
 }
 
 void StructureTable::Str_OrderQuantityMIClick()
 {
-    choose(State.StructureOrder, 4, Str_ShowOrderCB);
+    choose(State.StructureOrder, StructureSort::ByQuantity, Str_ShowOrderCB);
 }
 
 void StructureTable::invokeAt(const QList<QAction*>& items, int index)
@@ -268,7 +269,7 @@ void StructureTable::StructureDBGTitleClick(int column)
 
 void StructureTable::Start()
 {
-    State = {1, 1, 1};
+    State = {StructureKind::Direct, StructureDepth::ToMaterials, StructureSort::ById};
     // Every list gets its item even when a refresh fails.
     FirstFailure failure;
     for (QAction* item : {Str_TypeDirectMI, Str_ModeMaterialsMI, Str_OrderIDMI})

@@ -82,7 +82,7 @@ private:
     void buildPopupMenu();
     void connectCommands();
 
-    void choose(std::uint8_t& value, std::uint8_t chosen, QComboBox* list);
+    template <typename Value> void choose(Value& value, Value chosen, QComboBox* list);
     static void invokeAt(const QList<QAction*>& items, int index);
 
     TMainDM& m_dm;

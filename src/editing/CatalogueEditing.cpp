@@ -124,8 +124,8 @@ std::optional<CatalogueEditing::Row> CatalogueEditing::tableRow() const
 {
     const std::optional<TData> whole = selectedMechanism(m_dm);
     const Query& q = *m_dm.StructureQ;
-    if (!whole || m_table.State.StructureType != 1 || !q.isActive() || !q.hasCurrentRow() ||
-        m_dm.StructureQID->isNull())
+    if (!whole || m_table.State.StructureType != StructureKind::Direct || !q.isActive() ||
+        !q.hasCurrentRow() || m_dm.StructureQID->isNull())
         return std::nullopt;
     return Row{*whole,
                {.ID = m_dm.StructureQID->asInteger(),
@@ -169,7 +169,7 @@ void CatalogueEditing::updateCommands()
 {
     const bool admin = editor.allowed();
     const bool whole = admin && selectedMechanism(m_dm).has_value();
-    const bool direct = m_table.State.StructureType == 1;
+    const bool direct = m_table.State.StructureType == StructureKind::Direct;
     const bool row = admin && tableRow().has_value();
     const bool treeNode = admin && treeRow().has_value();
     const std::pair<QAction*, bool> states[] = {
@@ -193,7 +193,7 @@ void CatalogueEditing::updateCommands()
 void CatalogueEditing::Str_AddConstituentMIClick()
 {
     const std::optional<TData> whole = selectedMechanism(m_dm);
-    if (!whole || m_table.State.StructureType != 1)
+    if (!whole || m_table.State.StructureType != StructureKind::Direct)
         return;
     Selection selection = currentSelection();
     const std::optional<qint32> added = addConstituentTo(*whole);

@@ -130,7 +130,7 @@ private Q_SLOTS:
         QFETCH(int, mode);
         QFETCH(int, order);
         QFETCH(QString, sql);
-        QCOMPARE(BuildStructureSql({std::uint8_t(type), std::uint8_t(mode), std::uint8_t(order)}), sql);
+        QCOMPARE(BuildStructureSql({StructureKind(type), StructureDepth(mode), StructureSort(order)}), sql);
     }
 
     void caption_data()

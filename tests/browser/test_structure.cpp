@@ -246,7 +246,7 @@ private Q_SLOTS:
         Q_EMIT table().StructureDBG->horizontalHeader()->sectionClicked(3);
         QCOMPARE(m_tableLog->sql.size(), before + 2);
         QVERIFY(!table().Str_OrderQuantityMI->isChecked());
-        QCOMPARE(table().State.StructureOrder, 4);
+        QCOMPARE(table().State.StructureOrder, StructureSort::ByQuantity);
     }
 
     void menuMovesTheListWithoutASecondRun()
@@ -270,7 +270,8 @@ private Q_SLOTS:
         QCOMPARE(tree().rebuildCount(), rebuilds + 1);
         QCOMPARE(m_tableLog->sql.size(), runs + 1);
         QVERIFY(!table().Str_ModeMaterialsMI->isChecked() && !table().Str_ModeComponentsMI->isChecked());
-        QCOMPARE(table().State.StructureMode, 1); // the value, not the mark, decides
+        QCOMPARE(table().State.StructureMode,
+                 StructureDepth::ToMaterials); // the value, not the mark, decides
         QCOMPARE(m_tableLog->sql.last(),
                  QStringLiteral("select * from GetStructure_AsDirect_T(:ID,'T') order by ID"));
     }
