@@ -861,27 +861,57 @@ commit;
   The catalogue as it stood at a moment: the state of TMECHANISM and
   TCOMPOSITION reconstructed from today's rows and the change journal.
 
-  Journal_PrepareAt(Moment) fills, for the transaction, TCOMPOSITION_AT and
-  TMECHANISM_AT with every row that some change after the moment touched, as it
-  stood then: the first change after the moment of a row (by CHANGE_NO) tells it,
-  with the values before that change, or as not there yet when that change
-  inserted it (a null QUANTITY; EXISTED = 0). Every other row is as today.
-  The views VCOMPOSITION_AT and VMECHANISM_AT then read as the two tables did
-  then. The cost is the number of changes since the moment, not the size of the
-  catalogue. A moment before the journal's start (TJOURNAL_SINCE) raises
-  E_JOURNAL_BEFORE_START, whose message gives that start.
+  Journal_PrepareAt(Moment) takes the changes after the moment back, newest
+  first, on copies of the rows they touched, for the transaction:
+  TCOMPOSITION_AT_WHOLE holds every mechanism whose composition a change after
+  the moment touched and TCOMPOSITION_AT the whole composition of each of them
+  as it stood then; TMECHANISM_AT holds every mechanism row that a change after
+  the moment touched, as it stood then (EXISTED = 0: not there yet). Any other
+  composition and any other mechanism is as today. The cost is the number of
+  changes since the moment, read through IX_TJOURNAL_CHANGED_AT, and the size of
+  the compositions they touched, not the size of the catalogue. A transaction
+  prepares a moment once: TJOURNAL_AT keeps the moment prepared with the number
+  of changes after it, and a call for that moment while the journal holds as
+  many changes after it keeps what is there. Only one moment is prepared at a
+  time, so a statement that reads two moments at once (a join of two calls)
+  is not supported: read them one after the other. A moment before the
+  journal's start (TJOURNAL_SINCE) raises E_JOURNAL_BEFORE_START, whose message
+  gives that start.
 
-  The GetStructureAt_ procedures are the composition procedures above over
-  these views, with the moment as their first input and the same other inputs and
-  rows; each prepares the moment itself. They read up to 1,000 levels (the
-  tree 999) and raise E_STRUCTURE_TOO_DEEP below that.
+  The views VCOMPOSITION_AT and VMECHANISM_AT read as the two tables did at the
+  moment prepared. The procedures do not join them: a join with a union reads
+  the whole catalogue. VCOMPOSITION_AT_TODAY has the rows of the compositions
+  that no change since touched, VCOMPOSITION_AT_BEFORE those of the others as
+  they stood then, each row with its constituent's class and name at the moment;
+  the composition of a mechanism is in exactly one of them. A breakdown's
+  recursive query reads both, in two recursive members of which one finds rows
+  below a given row, so that the tree keeps the key's order of the siblings.
+
+  The GetStructureAt_ procedures are the composition procedures above at the
+  moment, with the moment as their first input and the same other inputs and
+  rows, save that their quantities are integers; each prepares the moment
+  itself. They keep the conventions above: 1,000 levels in one query, below a
+  row of that level a call of the procedure for it, E_STRUCTURE_TOO_DEEP below
+  a row of level 2,000 (a cycle too), a quantity beyond 64 bits
+  E_QUANTITY_OVERFLOW; a quantity within 64 bits beyond an integer is the
+  engine's numeric overflow.
 */
 create exception E_JOURNAL_BEFORE_START 'Журнал изменений ведётся с более позднего времени';
+
+create global temporary table TJOURNAL_AT (
+  MOMENT  timestamp not null,
+  CHANGES bigint not null
+) on commit delete rows;
+
+create global temporary table TCOMPOSITION_AT_WHOLE (
+  ID integer not null,
+  constraint PK_TCOMPOSITION_AT_WHOLE primary key (ID)
+) on commit delete rows;
 
 create global temporary table TCOMPOSITION_AT (
   MECHANISM_ID   integer not null,
   CONSTITUENT_ID integer not null,
-  QUANTITY       integer,
+  QUANTITY       integer not null,
   constraint PK_TCOMPOSITION_AT primary key (MECHANISM_ID, CONSTITUENT_ID)
 ) on commit delete rows;
 
@@ -893,15 +923,28 @@ create global temporary table TMECHANISM_AT (
   constraint PK_TMECHANISM_AT primary key (ID)
 ) on commit delete rows;
 
+create view VCOMPOSITION_AT_TODAY (MECHANISM_ID, CONSTITUENT_ID, QUANTITY, CLASS, NAME) as
+  select c.MECHANISM_ID, c.CONSTITUENT_ID, c.QUANTITY, iif(k.ID is null, m.CLASS, k.CLASS),
+         iif(k.ID is null, m.NAME, k.NAME)
+  from TCOMPOSITION c
+  join TMECHANISM m on m.ID = c.CONSTITUENT_ID
+  left join TMECHANISM_AT k on k.ID = c.CONSTITUENT_ID
+  where not exists (select 1 from TCOMPOSITION_AT_WHOLE w where w.ID = c.MECHANISM_ID);
+
+create view VCOMPOSITION_AT_BEFORE (MECHANISM_ID, CONSTITUENT_ID, QUANTITY, CLASS, NAME) as
+  select a.MECHANISM_ID, a.CONSTITUENT_ID, a.QUANTITY, iif(k.ID is null, m.CLASS, k.CLASS),
+         iif(k.ID is null, m.NAME, k.NAME)
+  from TCOMPOSITION_AT a
+  left join TMECHANISM m on m.ID = a.CONSTITUENT_ID
+  left join TMECHANISM_AT k on k.ID = a.CONSTITUENT_ID;
+
 create view VCOMPOSITION_AT (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) as
   select c.MECHANISM_ID, c.CONSTITUENT_ID, c.QUANTITY
   from TCOMPOSITION c
-  where not exists (select 1 from TCOMPOSITION_AT a
-                    where a.MECHANISM_ID = c.MECHANISM_ID and a.CONSTITUENT_ID = c.CONSTITUENT_ID)
+  where not exists (select 1 from TCOMPOSITION_AT_WHOLE w where w.ID = c.MECHANISM_ID)
   union all
   select a.MECHANISM_ID, a.CONSTITUENT_ID, a.QUANTITY
-  from TCOMPOSITION_AT a
-  where a.QUANTITY is not null;
+  from TCOMPOSITION_AT a;
 
 create view VMECHANISM_AT (ID, CLASS, NAME) as
   select m.ID, m.CLASS, m.NAME
@@ -918,6 +961,7 @@ create procedure Journal_PrepareAt (
   Moment timestamp)
 as
 declare variable Since timestamp;
+declare variable Changes bigint;
 declare variable Table_Name varchar(31);
 declare variable Kind char(1);
 declare variable M integer;
@@ -938,33 +982,62 @@ begin
               || ': состав на более раннее время неизвестен';
     exception E_JOURNAL_BEFORE_START Message;
   end
+  if (exists (select 1 from TJOURNAL_AT p
+              where p.MOMENT = :Moment
+                and p.CHANGES = (select count(*) from TJOURNAL j where j.CHANGED_AT > :Moment))) then
+    exit;
+  delete from TJOURNAL_AT;
+  delete from TCOMPOSITION_AT_WHOLE;
   delete from TCOMPOSITION_AT;
   delete from TMECHANISM_AT;
+  Changes = 0;
   for select TABLE_NAME, KIND, MECHANISM_ID, CONSTITUENT_ID, OLD_MECHANISM_ID, OLD_CONSTITUENT_ID,
              OLD_QUANTITY, OLD_CLASS, OLD_NAME
       from TJOURNAL
       where CHANGED_AT > :Moment
-      order by CHANGE_NO
+      order by CHANGE_NO desc
       into :Table_Name, :Kind, :M, :C, :Old_M, :Old_C, :Old_Q, :Old_Class, :Old_Name
   do
   begin
+    Changes = Changes + 1;
+    /* M and C: the key after the change, none for a deletion; Old_M and Old_C before it, none for an insertion. */
+    if (Kind = 'D') then
+    begin
+      M = null;
+      C = null;
+    end
     if (Table_Name = 'TCOMPOSITION') then
     begin
-      if (Kind <> 'I' and not exists (select 1 from TCOMPOSITION_AT a
-                                      where a.MECHANISM_ID = :Old_M and a.CONSTITUENT_ID = :Old_C)) then
-        insert into TCOMPOSITION_AT (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (:Old_M, :Old_C, :Old_Q);
-      if (Kind <> 'D' and not exists (select 1 from TCOMPOSITION_AT a
-                                      where a.MECHANISM_ID = :M and a.CONSTITUENT_ID = :C)) then
-        insert into TCOMPOSITION_AT (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (:M, :C, null);
+      /* The newest change of a composition met first: the composition as it is today, to take changes back on. */
+      if (M is not null and not exists (select 1 from TCOMPOSITION_AT_WHOLE w where w.ID = :M)) then
+      begin
+        insert into TCOMPOSITION_AT_WHOLE (ID) values (:M);
+        insert into TCOMPOSITION_AT (MECHANISM_ID, CONSTITUENT_ID, QUANTITY)
+          select MECHANISM_ID, CONSTITUENT_ID, QUANTITY from TCOMPOSITION where MECHANISM_ID = :M;
+      end
+      if (Old_M is not null and not exists (select 1 from TCOMPOSITION_AT_WHOLE w where w.ID = :Old_M)) then
+      begin
+        insert into TCOMPOSITION_AT_WHOLE (ID) values (:Old_M);
+        insert into TCOMPOSITION_AT (MECHANISM_ID, CONSTITUENT_ID, QUANTITY)
+          select MECHANISM_ID, CONSTITUENT_ID, QUANTITY from TCOMPOSITION where MECHANISM_ID = :Old_M;
+      end
+      if (M is not null) then
+        delete from TCOMPOSITION_AT where MECHANISM_ID = :M and CONSTITUENT_ID = :C;
+      if (Old_M is not null) then
+        update or insert into TCOMPOSITION_AT (MECHANISM_ID, CONSTITUENT_ID, QUANTITY)
+          values (:Old_M, :Old_C, :Old_Q) matching (MECHANISM_ID, CONSTITUENT_ID);
     end
     else
     begin
-      if (Kind <> 'I' and not exists (select 1 from TMECHANISM_AT a where a.ID = :Old_M)) then
-        insert into TMECHANISM_AT (ID, CLASS, NAME, EXISTED) values (:Old_M, :Old_Class, :Old_Name, 1);
-      if (Kind <> 'D' and not exists (select 1 from TMECHANISM_AT a where a.ID = :M)) then
-        insert into TMECHANISM_AT (ID, CLASS, NAME, EXISTED) values (:M, null, null, 0);
+      /* A mechanism row is all one change says of it: no copy of today's is needed. */
+      if (M is not null) then
+        update or insert into TMECHANISM_AT (ID, CLASS, NAME, EXISTED) values (:M, null, null, 0) matching (ID);
+      if (Old_M is not null) then
+        update or insert into TMECHANISM_AT (ID, CLASS, NAME, EXISTED)
+          values (:Old_M, :Old_Class, :Old_Name, 1) matching (ID);
     end
   end
+  insert into TJOURNAL_AT (MOMENT, CHANGES) values (:Moment, :Changes);
 end^
 
 create procedure GetStructureAt_AsDirect_T (
@@ -981,10 +1054,10 @@ declare variable ToParts smallint;
 begin
   execute procedure Journal_PrepareAt(:Moment);
   ToParts = iif(IsTillMaterials is not distinct from 'F', 1, 0);
-  for select c.CONSTITUENT_ID, m.CLASS, m.NAME, c.QUANTITY
-      from VCOMPOSITION_AT c
-      join VMECHANISM_AT m on m.ID = c.CONSTITUENT_ID
-      where c.MECHANISM_ID = :Mechanism_ID
+  for select c.CONSTITUENT_ID, c.CLASS, c.NAME, c.QUANTITY
+      from (select CONSTITUENT_ID, CLASS, NAME, QUANTITY from VCOMPOSITION_AT_TODAY where MECHANISM_ID = :Mechanism_ID
+            union all
+            select CONSTITUENT_ID, CLASS, NAME, QUANTITY from VCOMPOSITION_AT_BEFORE where MECHANISM_ID = :Mechanism_ID) c
       order by c.CONSTITUENT_ID
       into :ID, :CLASS, :NAME, :QUANTITY
   do
@@ -995,7 +1068,9 @@ end^
 /* As GetStructure_Paths, at the moment prepared by Journal_PrepareAt. */
 create procedure GetStructureAt_Paths (
   Mechanism_ID integer,
-  ToParts smallint)
+  ToParts smallint,
+  Multiply bigint = 1,
+  Depth integer = 0)
 returns (
   ID integer,
   QUANTITY bigint)
@@ -1004,25 +1079,44 @@ declare variable Below integer;
 declare variable Level_No integer;
 begin
   for with recursive Paths (ID, BELOW, QUANTITY, LEVEL_NO) as (
-        select c.CONSTITUENT_ID, iif(:ToParts = 0 or trim(m.CLASS) not in ('Деталь', 'Материал'), c.CONSTITUENT_ID, null),
-               cast(c.QUANTITY as bigint), 1
-        from VCOMPOSITION_AT c
-        join VMECHANISM_AT m on m.ID = c.CONSTITUENT_ID
+        select c.CONSTITUENT_ID, iif(:ToParts = 0 or trim(c.CLASS) not in ('Деталь', 'Материал'), c.CONSTITUENT_ID, null),
+               iif(abs(:Multiply) > 9223372036854775807 / c.QUANTITY, null, :Multiply * c.QUANTITY), :Depth + 1
+        from VCOMPOSITION_AT_TODAY c
         where c.MECHANISM_ID = :Mechanism_ID
         union all
-        select c.CONSTITUENT_ID, iif(:ToParts = 0 or trim(m.CLASS) not in ('Деталь', 'Материал'), c.CONSTITUENT_ID, null),
-               maxvalue(minvalue(p.QUANTITY, 2147483648), -2147483649) * c.QUANTITY, p.LEVEL_NO + 1
+        select c.CONSTITUENT_ID, iif(:ToParts = 0 or trim(c.CLASS) not in ('Деталь', 'Материал'), c.CONSTITUENT_ID, null),
+               iif(abs(:Multiply) > 9223372036854775807 / c.QUANTITY, null, :Multiply * c.QUANTITY), :Depth + 1
+        from VCOMPOSITION_AT_BEFORE c
+        where c.MECHANISM_ID = :Mechanism_ID
+        union all
+        select c.CONSTITUENT_ID, iif(:ToParts = 0 or trim(c.CLASS) not in ('Деталь', 'Материал'), c.CONSTITUENT_ID, null),
+               iif(abs(p.QUANTITY) > 9223372036854775807 / c.QUANTITY, null, p.QUANTITY * c.QUANTITY), p.LEVEL_NO + 1
         from Paths p
-        join VCOMPOSITION_AT c on c.MECHANISM_ID = p.BELOW
-        join VMECHANISM_AT m on m.ID = c.CONSTITUENT_ID
-        where p.LEVEL_NO < 1000)
-      select ID, BELOW, maxvalue(minvalue(QUANTITY, 2147483648), -2147483649), LEVEL_NO from Paths
+        join VCOMPOSITION_AT_TODAY c on c.MECHANISM_ID = p.BELOW
+        where p.LEVEL_NO < :Depth + 1000
+        union all
+        select c.CONSTITUENT_ID, iif(:ToParts = 0 or trim(c.CLASS) not in ('Деталь', 'Материал'), c.CONSTITUENT_ID, null),
+               iif(abs(p.QUANTITY) > 9223372036854775807 / c.QUANTITY, null, p.QUANTITY * c.QUANTITY), p.LEVEL_NO + 1
+        from Paths p
+        join VCOMPOSITION_AT_BEFORE c on c.MECHANISM_ID = p.BELOW
+        where p.LEVEL_NO < :Depth + 1000)
+      select ID, BELOW, QUANTITY, LEVEL_NO from Paths
       into :ID, :Below, :QUANTITY, :Level_No
   do
   begin
-    if (Level_No = 1000 and exists (select 1 from VCOMPOSITION_AT k where k.MECHANISM_ID = :Below)) then
-      exception E_STRUCTURE_TOO_DEEP;
     suspend;
+    if (Level_No = Depth + 1000
+        and (exists (select 1 from VCOMPOSITION_AT_TODAY k where k.MECHANISM_ID = :Below)
+             or exists (select 1 from TCOMPOSITION_AT k where k.MECHANISM_ID = :Below))) then
+    begin
+      if (Level_No >= 2000) then
+        exception E_STRUCTURE_TOO_DEEP;
+      for select ID, QUANTITY
+          from GetStructureAt_Paths(:ID, :ToParts, :QUANTITY, :Level_No)
+          into :ID, :QUANTITY
+      do
+        suspend;
+    end
   end
 end^
 
@@ -1037,19 +1131,27 @@ returns (
   QUANTITY integer)
 as
 declare variable ToParts smallint;
+declare variable High bigint;
+declare variable Low bigint;
+declare variable Lost bigint;
 begin
   execute procedure Journal_PrepareAt(:Moment);
   ToParts = iif(IsTillMaterials is not distinct from 'F', 1, 0);
-  for select t.ID, m.CLASS, m.NAME, t.TOTAL
-      from (select ID, sum(QUANTITY) as TOTAL
+  for select t.ID, iif(k.ID is null, m.CLASS, k.CLASS), iif(k.ID is null, m.NAME, k.NAME), t.HIGH, t.LOW, t.LOST
+      from (select ID, sum(QUANTITY / 1073741824) as HIGH, sum(mod(QUANTITY, 1073741824)) as LOW,
+                   count(*) - count(QUANTITY) as LOST
             from GetStructureAt_Paths(:Mechanism_ID, :ToParts)
             group by ID) t
-      join VMECHANISM_AT m on m.ID = t.ID
-      where :ToParts = 0 or trim(m.CLASS) <> 'Материал'
+      left join TMECHANISM m on m.ID = t.ID
+      left join TMECHANISM_AT k on k.ID = t.ID
+      where :ToParts = 0 or trim(iif(k.ID is null, m.CLASS, k.CLASS)) <> 'Материал'
       order by t.ID
-      into :ID, :CLASS, :NAME, :QUANTITY
+      into :ID, :CLASS, :NAME, :High, :Low, :Lost
   do
+  begin
+    execute procedure Quantity_Total(:Mechanism_ID, :ID, :High, :Low, :Lost) returning_values :QUANTITY;
     suspend;
+  end
 end^
 
 create procedure GetStructureAt_AsInDirect_TG (
@@ -1063,36 +1165,47 @@ returns (
   QUANTITY integer)
 as
 declare variable ToParts smallint;
+declare variable High bigint;
+declare variable Low bigint;
+declare variable Lost bigint;
 begin
   execute procedure Journal_PrepareAt(:Moment);
   ToParts = iif(IsTillMaterials is not distinct from 'F', 1, 0);
-  for select t.ID, m.CLASS, m.NAME, t.TOTAL
-      from (select ID, sum(QUANTITY) as TOTAL
-            from GetStructureAt_Paths(:Mechanism_ID, :ToParts)
-            group by ID) t
-      join VMECHANISM_AT m on m.ID = t.ID
+  for select t.ID, t.CLASS, t.NAME, t.HIGH, t.LOW, t.LOST
+      from (select t.ID, iif(k.ID is null, m.CLASS, k.CLASS) as CLASS, iif(k.ID is null, m.NAME, k.NAME) as NAME,
+                   t.HIGH, t.LOW, t.LOST
+            from (select ID, sum(QUANTITY / 1073741824) as HIGH, sum(mod(QUANTITY, 1073741824)) as LOW,
+                         count(*) - count(QUANTITY) as LOST
+                  from GetStructureAt_Paths(:Mechanism_ID, :ToParts)
+                  group by ID) t
+            left join TMECHANISM m on m.ID = t.ID
+            left join TMECHANISM_AT k on k.ID = t.ID) t
       where (:ToParts = 0
-             and not exists (select 1 from VCOMPOSITION_AT c where c.MECHANISM_ID = t.ID))
+             and not exists (select 1 from VCOMPOSITION_AT_TODAY c where c.MECHANISM_ID = t.ID)
+             and not exists (select 1 from TCOMPOSITION_AT c where c.MECHANISM_ID = t.ID))
          or (:ToParts = 1
-             and (trim(m.CLASS) = 'Деталь'
-                  or (trim(m.CLASS) <> 'Материал'
-                      and not exists (
-                            select 1
-                            from VCOMPOSITION_AT c
-                            join VMECHANISM_AT k on k.ID = c.CONSTITUENT_ID
-                            where c.MECHANISM_ID = t.ID and trim(k.CLASS) <> 'Материал'))))
+             and (trim(t.CLASS) = 'Деталь'
+                  or (trim(t.CLASS) <> 'Материал'
+                      and not exists (select 1 from VCOMPOSITION_AT_TODAY c
+                                      where c.MECHANISM_ID = t.ID and trim(c.CLASS) <> 'Материал')
+                      and not exists (select 1 from VCOMPOSITION_AT_BEFORE c
+                                      where c.MECHANISM_ID = t.ID and trim(c.CLASS) <> 'Материал'))))
       order by t.ID
-      into :ID, :CLASS, :NAME, :QUANTITY
+      into :ID, :CLASS, :NAME, :High, :Low, :Lost
   do
+  begin
+    execute procedure Quantity_Total(:Mechanism_ID, :ID, :High, :Low, :Lost) returning_values :QUANTITY;
     suspend;
+  end
 end^
 
 /*
   As GetStructure_AsFull_MTA: the tree of paths in depth-first pre-order,
-  siblings by identifier. GetStructureAt_TreeBelow yields the tree below one
-  mechanism at the moment prepared, calling itself for each constituent that
-  is broken down (Depth is the level of Mechanism_ID, Root the mechanism the
-  tree is of).
+  siblings by identifier, at the moment prepared. GetStructureAt_TreeBelow
+  yields the tree below Mechanism_ID from level Depth + 1 down to the next
+  multiple of 1,000 levels in one recursive query and calls itself below a row
+  of that level (Root is the mechanism the tree is of; Relative and ToParts
+  are the modes as 1 or 0).
 */
 create procedure GetStructureAt_TreeBelow (
   Mechanism_ID integer,
@@ -1108,44 +1221,67 @@ returns (
   QUANTITY integer,
   PARENT_ID integer)
 as
-declare variable Child integer;
-declare variable Child_Class char(20);
-declare variable Child_Name char(80);
 declare variable Own integer;
 declare variable Total bigint;
+declare variable Below integer;
+declare variable Level_No integer;
+declare variable Last_Level integer;
 declare variable Paths bigint;
 begin
-  for select c.CONSTITUENT_ID, m.CLASS, m.NAME, c.QUANTITY
-      from VCOMPOSITION_AT c
-      join VMECHANISM_AT m on m.ID = c.CONSTITUENT_ID
-      where c.MECHANISM_ID = :Mechanism_ID
-      order by c.CONSTITUENT_ID
-      into :Child, :Child_Class, :Child_Name, :Own
+  Last_Level = (Depth / 1000 + 1) * 1000;
+  for with recursive Tree (ID, CLASS, NAME, OWN, TOTAL, PARENT_ID, BELOW, LEVEL_NO) as (
+        select c.CONSTITUENT_ID, c.CLASS, c.NAME, c.QUANTITY,
+               iif(abs(:Multiply) > 9223372036854775807 / c.QUANTITY, null, :Multiply * c.QUANTITY), c.MECHANISM_ID,
+               iif(:ToParts = 0 or trim(c.CLASS) not in ('Деталь', 'Материал'), c.CONSTITUENT_ID, null), :Depth + 1
+        from (select * from VCOMPOSITION_AT_TODAY order by MECHANISM_ID, CONSTITUENT_ID) c
+        where c.MECHANISM_ID = :Mechanism_ID
+        union all
+        select c.CONSTITUENT_ID, c.CLASS, c.NAME, c.QUANTITY,
+               iif(abs(:Multiply) > 9223372036854775807 / c.QUANTITY, null, :Multiply * c.QUANTITY), c.MECHANISM_ID,
+               iif(:ToParts = 0 or trim(c.CLASS) not in ('Деталь', 'Материал'), c.CONSTITUENT_ID, null), :Depth + 1
+        from (select * from VCOMPOSITION_AT_BEFORE order by MECHANISM_ID, CONSTITUENT_ID) c
+        where c.MECHANISM_ID = :Mechanism_ID
+        union all
+        select c.CONSTITUENT_ID, c.CLASS, c.NAME, c.QUANTITY,
+               iif(abs(t.TOTAL) > 9223372036854775807 / c.QUANTITY, null, t.TOTAL * c.QUANTITY), c.MECHANISM_ID,
+               iif(:ToParts = 0 or trim(c.CLASS) not in ('Деталь', 'Материал'), c.CONSTITUENT_ID, null), t.LEVEL_NO + 1
+        from Tree t
+        join (select * from VCOMPOSITION_AT_TODAY order by MECHANISM_ID, CONSTITUENT_ID) c on c.MECHANISM_ID = t.BELOW
+        where t.LEVEL_NO < :Last_Level
+        union all
+        select c.CONSTITUENT_ID, c.CLASS, c.NAME, c.QUANTITY,
+               iif(abs(t.TOTAL) > 9223372036854775807 / c.QUANTITY, null, t.TOTAL * c.QUANTITY), c.MECHANISM_ID,
+               iif(:ToParts = 0 or trim(c.CLASS) not in ('Деталь', 'Материал'), c.CONSTITUENT_ID, null), t.LEVEL_NO + 1
+        from Tree t
+        join (select * from VCOMPOSITION_AT_BEFORE order by MECHANISM_ID, CONSTITUENT_ID) c on c.MECHANISM_ID = t.BELOW
+        where t.LEVEL_NO < :Last_Level)
+      select ID, CLASS, NAME, OWN, TOTAL, PARENT_ID, BELOW, LEVEL_NO from Tree
+      into :ID, :CLASS, :NAME, :Own, :Total, :PARENT_ID, :Below, :Level_No
   do
-  if (ToParts = 0 or trim(Child_Class) is distinct from 'Материал') then
+  if (ToParts = 0 or trim(CLASS) is distinct from 'Материал') then
   begin
-    Total = maxvalue(minvalue(Multiply, 2147483648), -2147483649) * Own;
-    ID = Child;
-    CLASS = Child_Class;
-    NAME = Child_Name;
-    PARENT_ID = Mechanism_ID;
     if (Relative = 1) then
       QUANTITY = Own;
     else
     begin
       /* A cycle raises its own exception rather than the overflow it leads to. */
-      if (Total not between -2147483648 and 2147483647) then
+      if (Total is null or Total not between -2147483648 and 2147483647) then
+      begin
         select count(*) from GetStructureAt_Paths(:Root, :ToParts) into :Paths;
+        if (Total is null) then
+          execute procedure Raise_Quantity_Overflow(:Root, :ID);
+      end
       QUANTITY = Total;
     end
     suspend;
-    if ((ToParts = 0 or trim(Child_Class) is distinct from 'Деталь')
-        and exists (select 1 from VCOMPOSITION_AT k where k.MECHANISM_ID = :Child)) then
+    if (Level_No = Last_Level
+        and (exists (select 1 from VCOMPOSITION_AT_TODAY k where k.MECHANISM_ID = :Below)
+             or exists (select 1 from TCOMPOSITION_AT k where k.MECHANISM_ID = :Below))) then
     begin
-      if (Depth + 1 >= 999) then
+      if (Level_No >= 2000) then
         exception E_STRUCTURE_TOO_DEEP;
       for select ID, CLASS, NAME, QUANTITY, PARENT_ID
-          from GetStructureAt_TreeBelow(:Child, :Total, :Relative, :ToParts, :Depth + 1, :Root)
+          from GetStructureAt_TreeBelow(:ID, iif(:Relative = 1, 1, :Total), :Relative, :ToParts, :Level_No, :Root)
           into :ID, :CLASS, :NAME, :QUANTITY, :PARENT_ID
       do
         suspend;
@@ -1182,31 +1318,52 @@ end^
 SET TERM ; ^
 
 /* The procedures read and write these whatever the rights of the user who calls them. */
-grant select, insert, delete on TCOMPOSITION_AT to procedure Journal_PrepareAt;
-grant select, insert, delete on TMECHANISM_AT to procedure Journal_PrepareAt;
+grant select, insert, delete on TJOURNAL_AT to procedure Journal_PrepareAt;
+grant select, insert, delete on TCOMPOSITION_AT_WHOLE to procedure Journal_PrepareAt;
+grant select, insert, update, delete on TCOMPOSITION_AT to procedure Journal_PrepareAt;
+grant select, insert, update, delete on TMECHANISM_AT to procedure Journal_PrepareAt;
 grant select on TJOURNAL to procedure Journal_PrepareAt;
 grant select on TJOURNAL_SINCE to procedure Journal_PrepareAt;
-grant select on TCOMPOSITION_AT to view VCOMPOSITION_AT;
+grant select on TCOMPOSITION to procedure Journal_PrepareAt;
+grant select on TCOMPOSITION to view VCOMPOSITION_AT_TODAY;
+grant select on TMECHANISM to view VCOMPOSITION_AT_TODAY;
+grant select on TMECHANISM_AT to view VCOMPOSITION_AT_TODAY;
+grant select on TCOMPOSITION_AT_WHOLE to view VCOMPOSITION_AT_TODAY;
+grant select on TCOMPOSITION_AT to view VCOMPOSITION_AT_BEFORE;
+grant select on TMECHANISM to view VCOMPOSITION_AT_BEFORE;
+grant select on TMECHANISM_AT to view VCOMPOSITION_AT_BEFORE;
 grant select on TCOMPOSITION to view VCOMPOSITION_AT;
-grant select on TMECHANISM_AT to view VMECHANISM_AT;
+grant select on TCOMPOSITION_AT to view VCOMPOSITION_AT;
+grant select on TCOMPOSITION_AT_WHOLE to view VCOMPOSITION_AT;
 grant select on TMECHANISM to view VMECHANISM_AT;
+grant select on TMECHANISM_AT to view VMECHANISM_AT;
 grant execute on procedure Journal_PrepareAt to procedure GetStructureAt_AsDirect_T;
 grant execute on procedure Journal_PrepareAt to procedure GetStructureAt_AsFull_TG;
 grant execute on procedure Journal_PrepareAt to procedure GetStructureAt_AsInDirect_TG;
 grant execute on procedure Journal_PrepareAt to procedure GetStructureAt_AsFull_MTA;
+grant execute on procedure GetStructureAt_Paths to procedure GetStructureAt_Paths;
 grant execute on procedure GetStructureAt_Paths to procedure GetStructureAt_AsFull_TG;
 grant execute on procedure GetStructureAt_Paths to procedure GetStructureAt_AsInDirect_TG;
 grant execute on procedure GetStructureAt_Paths to procedure GetStructureAt_TreeBelow;
 grant execute on procedure GetStructureAt_TreeBelow to procedure GetStructureAt_TreeBelow;
 grant execute on procedure GetStructureAt_TreeBelow to procedure GetStructureAt_AsFull_MTA;
-grant select on VCOMPOSITION_AT to procedure GetStructureAt_AsDirect_T;
-grant select on VCOMPOSITION_AT to procedure GetStructureAt_Paths;
-grant select on VCOMPOSITION_AT to procedure GetStructureAt_AsInDirect_TG;
-grant select on VCOMPOSITION_AT to procedure GetStructureAt_TreeBelow;
-grant select on VMECHANISM_AT to procedure GetStructureAt_AsDirect_T;
-grant select on VMECHANISM_AT to procedure GetStructureAt_Paths;
-grant select on VMECHANISM_AT to procedure GetStructureAt_AsFull_TG;
-grant select on VMECHANISM_AT to procedure GetStructureAt_AsInDirect_TG;
-grant select on VMECHANISM_AT to procedure GetStructureAt_TreeBelow;
+grant execute on procedure Raise_Quantity_Overflow to procedure GetStructureAt_TreeBelow;
+grant execute on procedure Quantity_Total to procedure GetStructureAt_AsFull_TG;
+grant execute on procedure Quantity_Total to procedure GetStructureAt_AsInDirect_TG;
+grant select on VCOMPOSITION_AT_TODAY to procedure GetStructureAt_AsDirect_T;
+grant select on VCOMPOSITION_AT_TODAY to procedure GetStructureAt_Paths;
+grant select on VCOMPOSITION_AT_TODAY to procedure GetStructureAt_AsInDirect_TG;
+grant select on VCOMPOSITION_AT_TODAY to procedure GetStructureAt_TreeBelow;
+grant select on VCOMPOSITION_AT_BEFORE to procedure GetStructureAt_AsDirect_T;
+grant select on VCOMPOSITION_AT_BEFORE to procedure GetStructureAt_Paths;
+grant select on VCOMPOSITION_AT_BEFORE to procedure GetStructureAt_AsInDirect_TG;
+grant select on VCOMPOSITION_AT_BEFORE to procedure GetStructureAt_TreeBelow;
+grant select on TCOMPOSITION_AT to procedure GetStructureAt_Paths;
+grant select on TCOMPOSITION_AT to procedure GetStructureAt_AsInDirect_TG;
+grant select on TCOMPOSITION_AT to procedure GetStructureAt_TreeBelow;
+grant select on TMECHANISM to procedure GetStructureAt_AsFull_TG;
+grant select on TMECHANISM to procedure GetStructureAt_AsInDirect_TG;
+grant select on TMECHANISM_AT to procedure GetStructureAt_AsFull_TG;
+grant select on TMECHANISM_AT to procedure GetStructureAt_AsInDirect_TG;
 
 commit;

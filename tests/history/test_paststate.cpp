@@ -55,6 +55,7 @@ class TestPastState : public QObject
 
 private Q_SLOTS:
     void randomChangesAtEveryMoment();
+    void deepChainsAtADate();
     void beforeTheJournalIsRefused();
     void underTheClientRole();
 };
@@ -163,6 +164,99 @@ void TestPastState::randomChangesAtEveryMoment()
                          << u"|"_s;
         }
         QCOMPARE(seen, m.seen);
+    }
+}
+
+// Chains as deep as today's procedures take them, at a moment before a link
+// was taken out: 999 to 2,000 levels give what today's procedures gave then,
+// through the nested calls below 1,000 levels, and 2,001 levels or a cycle end
+// with today's exception in every procedure and mode.
+void TestPastState::deepChainsAtADate()
+{
+    TestDatabase db(TestDatabase::catalogue());
+    // 30001 holds 30002, ... down to the part 32600 and the material 32601; 35001 and 35002 hold each other.
+    db.execute("alter trigger TCOMPOSITION_CYCLE_GUARD inactive");
+    db.execute(cp1251::encode(uR"(execute block as
+declare i integer = 30001;
+begin
+  while (i <= 32601) do
+  begin
+    insert into TMECHANISM (ID, CLASS, NAME) values (:i,
+      iif(:i = 32600, 'Деталь', iif(:i = 32601, 'Материал', 'Узел')), 'Звено ' || :i);
+    if (i > 30001) then
+      insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (:i - 1, :i, iif(:i = 32601, 2, 1));
+    i = i + 1;
+  end
+  insert into TMECHANISM (ID, CLASS, NAME) values (35001, 'Узел', 'Кольцо А');
+  insert into TMECHANISM (ID, CLASS, NAME) values (35002, 'Узел', 'Кольцо Б');
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (35001, 35002, 1);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (35002, 35001, 3);
+end)"_s));
+    db.execute("alter trigger TCOMPOSITION_CYCLE_GUARD active");
+    DatabaseSession s(db);
+    Connection& c = s.connection;
+    Transaction& t = s.transaction;
+    t.ensureStarted();
+    const QString moment =
+        selectRows(c, t.handle(), "select cast(current_timestamp as varchar(24)) from RDB$DATABASE")
+            .value(0)
+            .value(0)
+            .toString();
+    const auto readAll = [&](qint32 top, const QString& at) {
+        QStringList seen;
+        for (const Read& read : reads)
+            for (const char* mode : {"T", "F"})
+                seen << (at.isEmpty() ? rowsOf(c, t, read.today, {top, QString::fromLatin1(mode)})
+                                      : rowsOf(c, t, read.atDate, {at, top, QString::fromLatin1(mode)}))
+                     << u"|"_s;
+        for (const char* follow : {"T", "F"})
+            for (const char* mode : {"T", "F"})
+                seen << (at.isEmpty()
+                             ? rowsOf(c, t, "select * from GetStructure_AsFull_MTA(?, 1, ?, ?)",
+                                      {top, QString::fromLatin1(follow), QString::fromLatin1(mode)})
+                             : rowsOf(c, t, "select * from GetStructureAt_AsFull_MTA(?, ?, 1, ?, ?)",
+                                      {at, top, QString::fromLatin1(follow), QString::fromLatin1(mode)}))
+                     << u"|"_s;
+        return seen;
+    };
+    // (depth, a row of the tree below 1,000 levels) of each chain read.
+    const int depths[] = {999, 1000, 1001, 1999, 2000};
+    QList<QStringList> then;
+    for (int depth : depths)
+        then.append(readAll(32601 - depth, {}));
+    QCOMPARE(then.last().count(u"|"_s), 10);
+    QVERIFY(then.last().contains(u"32601 Материал Звено 32601 2 32600"_s));
+    QThread::msleep(2);
+    // The chains are cut at 31500 and the ring is opened: today the deep ones are short.
+    t.makeDurable([&] {
+        executeStatement(c, t.handle(), "delete from TCOMPOSITION where MECHANISM_ID = 31500");
+        executeStatement(c, t.handle(), "delete from TCOMPOSITION where MECHANISM_ID = 35002");
+    });
+    QVERIFY(readAll(32601 - 2000, {}) != then.last());
+    for (qsizetype i = 0; i < then.size(); ++i)
+        QCOMPARE(readAll(32601 - depths[i], moment), then[i]);
+
+    // Too deep and a cycle, at the moment; today neither is.
+    const QByteArray calls[] = {
+        "select * from GetStructureAt_AsFull_TG(?, ?, 'T')",
+        "select * from GetStructureAt_AsFull_TG(?, ?, 'F')",
+        "select * from GetStructureAt_AsInDirect_TG(?, ?, 'T')",
+        "select * from GetStructureAt_AsInDirect_TG(?, ?, 'F')",
+        "select * from GetStructureAt_AsFull_MTA(?, ?, 1, 'T', 'T')",
+        "select * from GetStructureAt_AsFull_MTA(?, ?, 1, 'F', 'T')",
+        "select * from GetStructureAt_AsFull_MTA(?, ?, 1, 'T', 'F')",
+    };
+    for (qint32 top : {32601 - 2002, 35001}) {
+        for (const QByteArray& call : calls) {
+            QString message;
+            try {
+                rowsOf(c, t, call, {moment, top});
+            } catch (const Error& e) {
+                message = e.message();
+            }
+            QVERIFY2(message.contains(u"Состав механизма содержит цикл или слишком глубок"_s),
+                     qPrintable(u"%1 %2: %3"_s.arg(QString::fromLatin1(call)).arg(top).arg(message)));
+        }
     }
 }
 
