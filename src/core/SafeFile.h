@@ -4,8 +4,6 @@
 #include <QSaveFile>
 #include <QString>
 
-class QIODevice;
-
 namespace tarvela {
 
 // A file written whole or not at all. The content goes to a temporary file
@@ -14,7 +12,7 @@ namespace tarvela {
 // then puts it in place of the old one. On any failure, and when the object
 // goes without a commit, the temporary file is removed and the old file stays
 // as it was. Failures throw Error with the caller's message, in which %1 is
-// the file's name as the user knows it and %2 the system's reason.
+// the file's name as the user knows it and %2 the cause (fileFailureCause).
 class SafeFile
 {
 public:
@@ -25,9 +23,6 @@ public:
 
     static QString defaultFailureMessage();
 
-    // For writers that take a device (an image writer, a text stream). What
-    // they write is checked at commit().
-    QIODevice& device() { return m_file; }
     void write(QByteArrayView bytes);
     void commit();
     // Drops what was written; the old file stays.
@@ -43,6 +38,14 @@ private:
     QSaveFile m_file;
     bool m_done = false;
 };
+
+// The cause of a failed file operation from the system's text of it (as Qt
+// reports it): in the user's words, the system's text following, for the
+// causes the user can act on (a full disk, a read-only file system, a missing
+// right or folder, ...); any other foreign text after words that say it is
+// the system's. It ends with the system's text, so that the error display
+// closes it with a full stop.
+QString fileFailureCause(const QString& systemText);
 
 // Writes bytes to a file through SafeFile.
 void writeFileSafely(const QString& fileName, QByteArrayView bytes,

@@ -6,6 +6,7 @@
 #include "stats/PieChartAccessible.h"
 
 #include <QAccessible>
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QImageWriter>
 #include <QLinearGradient>
@@ -168,13 +169,17 @@ QImage PieChart::renderImage(int scale) const
 
 void PieChart::saveBitmap(const QString& fileName) const
 {
-    const QImage image = renderImage();
+    const QString failure = u"Не удалось сохранить рисунок в файл \"%1\": %2"_s;
+    // The picture is made whole in memory: a write to the disk that fails is
+    // then the safe file's own, told with its cause (an image writer says only
+    // that something failed).
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    QImageWriter writer(&encoded, "BMP");
+    if (!writer.write(renderImage()))
+        throw Error(failure.arg(SafeFile::shownName(fileName), writer.errorString()));
     // Written aside and put in place only when whole, so a failure leaves an old file intact.
-    SafeFile file(fileName, u"Не удалось сохранить рисунок в файл \"%1\": %2"_s);
-    QImageWriter writer(&file.device(), "BMP");
-    if (!writer.write(image))
-        file.fail(writer.errorString());
-    file.commit();
+    writeFileSafely(fileName, encoded.data(), failure);
 }
 
 void PieChart::paintEvent(QPaintEvent*)

@@ -57,56 +57,70 @@ void TestSafeFile::replacesWholeFile()
     writeFileSafely(name, "new");
     QCOMPARE(readAll(name), "new"_ba);
 
-    // Through the device, as a picture writer uses it.
+    // In parts, as the exports write.
     SafeFile file(name);
-    QCOMPARE(file.device().write("one "), 4);
+    file.write("one ");
     file.write("two");
     file.commit();
     QCOMPARE(readAll(name), "one two"_ba);
     QCOMPARE(filesIn(dir.path()), QStringList{u"out.txt"_s});
 }
 
-// A write that runs out of room, on a real full file system and past a file
-// size limit: the old file stays as it was, the error names the file, and no
-// temporary file is left behind. The small content fails at once; the large
-// one (several write buffers, as a picture) only near its end.
+// A write that fails on a real full file system, past a file size limit and
+// on a file system mounted read-only: the old file stays as it was, the error
+// names the file and its cause in the user's words (the system's text after
+// them), and no temporary file is left behind. The small content fails at
+// once; the large one (several write buffers, as a picture) only near its
+// end, after the disk took part of it.
 void TestSafeFile::failureKeepsOldFile_data()
 {
-    QTest::addColumn<bool>("fullDisk");
+    QTest::addColumn<QString>("situation");
     QTest::addColumn<int>("size");
-    QTest::newRow("full disk, small file") << true << 300;
-    QTest::newRow("full disk, large file") << true << 200000;
-    QTest::newRow("size limit, small file") << false << 300;
-    QTest::newRow("size limit, large file") << false << 200000;
+    QTest::addColumn<bool>("oldFile"); // else the file is a new one
+    QTest::addColumn<QString>("cause");
+    const QString noRoom = u"на диске не осталось свободного места"_s;
+    const QString tooLarge = u"файл больше, чем системе разрешено записать"_s;
+    const QString readOnly = u"диск или папка доступны только для чтения"_s;
+    QTest::newRow("full disk, small file") << u"full"_s << 300 << true << noRoom;
+    QTest::newRow("full disk, large file") << u"full"_s << 200000 << true << noRoom;
+    QTest::newRow("size limit, small file") << u"limit"_s << 300 << true << tooLarge;
+    QTest::newRow("size limit, large file") << u"limit"_s << 200000 << true << tooLarge;
+    QTest::newRow("read-only, old file") << u"read-only"_s << 300 << true << readOnly;
+    QTest::newRow("read-only, new file") << u"read-only"_s << 300 << false << readOnly;
 }
 
 void TestSafeFile::failureKeepsOldFile()
 {
-    QFETCH(bool, fullDisk);
+    QFETCH(QString, situation);
     QFETCH(int, size);
+    QFETCH(bool, oldFile);
+    QFETCH(QString, cause);
     const QByteArray old = "[Tips]\r\nIsAutoShow=1\r\n";
     const QByteArray content(size, 'n');
 
     std::optional<SmallFileSystem> small;
     QTemporaryDir plain;
     QString folder = plain.path();
-    if (fullDisk) {
+    if (situation != u"limit") {
         small.emplace(512);
         if (!small->isMounted())
             QSKIP(SmallFileSystem::whyMissing());
         folder = small->path();
     }
     const QString name = QDir(folder).filePath(u"config.ini"_s);
-    writePlain(name, old);
+    if (oldFile)
+        writePlain(name, old);
 
     QString message;
     {
         std::optional<FileSizeLimit> limit;
-        if (fullDisk) {
+        if (situation == u"full") {
             small->fill(size > 100000 ? size - 6000 : 0);
-        } else {
+        } else if (situation == u"limit") {
             limit.emplace(rlim_t(size > 100000 ? size - 100 : 100));
             QVERIFY(limit->isSet());
+        } else {
+            QVERIFY(small->makeReadOnly());
         }
         try {
             writeFileSafely(name, content);
@@ -116,8 +130,11 @@ void TestSafeFile::failureKeepsOldFile()
     }
     QVERIFY2(!message.isEmpty(), "the failed write was reported as a success");
     QVERIFY2(message.contains(SafeFile::shownName(name)), qPrintable(message));
-    QCOMPARE(readAll(name), old);
-    QCOMPARE(filesIn(folder), QStringList{u"config.ini"_s});
+    QVERIFY2(message.contains(cause), qPrintable(message));
+    QVERIFY2(!message.contains(u"Неизвестная ошибка"_s) && !message.contains(u"Unknown error"_s),
+             qPrintable(message));
+    QCOMPARE(readAll(name), oldFile ? old : QByteArray());
+    QCOMPARE(filesIn(folder), oldFile ? QStringList{u"config.ini"_s} : QStringList());
 }
 
 void TestSafeFile::withoutCommitNothingChanges()

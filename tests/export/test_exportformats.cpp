@@ -500,7 +500,8 @@ private Q_SLOTS:
         for (const auto& [name, format, pdf] :
              {std::tuple{"CSV", ExportFormat::Csv, false}, std::tuple{"XLSX", ExportFormat::Xlsx, false},
               std::tuple{"PDF", ExportFormat::Csv, true}}) {
-            for (const char* situation : {"missing folder", "a folder of that name", "disk full"})
+            for (const char* situation : {"missing folder", "a folder of that name", "disk full",
+                                          "full file system", "read-only file system"})
                 QTest::addRow("%s, %s", name, situation) << format << pdf << QString::fromLatin1(situation);
         }
     }
@@ -509,18 +510,39 @@ private Q_SLOTS:
         QFETCH(ExportFormat, format);
         QFETCH(bool, pdf);
         QFETCH(QString, situation);
-        QTemporaryDir dir;
-        QString file = dir.filePath(u"выгрузка"_s);
+        QTemporaryDir plain;
+        std::optional<SmallFileSystem> small;
+        const bool fileSystem = situation.endsWith(u"file system");
+        if (fileSystem) {
+            small.emplace(64);
+            if (!small->isMounted())
+                QSKIP(SmallFileSystem::whyMissing());
+        }
+        const QString folder = fileSystem ? small->path() : plain.path();
+        QString file = QDir(folder).filePath(u"выгрузка"_s);
         const QByteArray old = "the file that was there before";
         std::optional<FileSizeLimit> limit;
+        // The cause told in Russian, where the system gives it in English.
+        QString cause;
         if (situation == u"missing folder") {
-            file = dir.filePath(u"нет такой папки/выгрузка"_s);
+            file = QDir(folder).filePath(u"нет такой папки/выгрузка"_s);
         } else if (situation == u"a folder of that name") {
-            QVERIFY(QDir(dir.path()).mkdir(u"выгрузка"_s));
-        } else {
+            QVERIFY(QDir(folder).mkdir(u"выгрузка"_s));
+        } else if (situation == u"disk full") {
             writeBytes(file, old);
             limit.emplace(16 * 1024);
             QVERIFY(limit->isSet());
+            // The workbook's own temporary files meet the limit first, and say so themselves.
+            if (pdf || format != ExportFormat::Xlsx)
+                cause = u"файл больше, чем системе разрешено записать"_s;
+        } else if (situation == u"full file system") {
+            writeBytes(file, old);
+            small->fill(16 * 1024);
+            cause = u"на диске не осталось свободного места"_s;
+        } else {
+            writeBytes(file, old);
+            QVERIFY(small->makeReadOnly());
+            cause = u"диск или папка доступны только для чтения"_s;
         }
         QString message;
         try {
@@ -533,15 +555,17 @@ private Q_SLOTS:
         }
         limit.reset();
         QVERIFY2(message.contains(QDir::toNativeSeparators(file)), qPrintable(message + u" / "_s + file));
-        if (situation == u"disk full")
+        QVERIFY2(message.contains(cause), qPrintable(message));
+        if (situation.endsWith(u"full") || fileSystem)
             QCOMPARE(fileBytes(file), old);
         else if (situation == u"missing folder")
             QVERIFY(!QFile::exists(file));
         else
             QVERIFY(QFileInfo(file).isDir());
         // Nothing of the new file is left beside the old one.
-        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 situation == u"missing folder" ? QStringList() : QStringList{u"выгрузка"_s});
+        QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        left.removeAll(u".filler"_s);
+        QCOMPARE(left, situation == u"missing folder" ? QStringList() : QStringList{u"выгрузка"_s});
     }
 
     void cancel_data()

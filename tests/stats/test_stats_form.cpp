@@ -471,22 +471,27 @@ void TestStatsForm::nullValuesAreNotDrawn()
 }
 
 // Saving over a picture on a disk that runs out of room near the end of the
-// picture (the last buffered part fails): the error names the file and the
-// old picture stays whole, instead of a truncated one reported as saved.
+// picture (the last buffered part fails) or on a file system mounted
+// read-only: the error names the file and the cause in Russian, and the old
+// picture stays whole, instead of a truncated one reported as saved.
 void TestStatsForm::saveOutOfRoomKeepsOldPicture_data()
 {
-    QTest::addColumn<bool>("fullDisk");
-    QTest::newRow("full file system") << true;
-    QTest::newRow("file size limit") << false;
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("full file system") << u"full"_s << u"на диске не осталось свободного места"_s;
+    QTest::newRow("file size limit") << u"limit"_s << u"файл больше, чем системе разрешено записать"_s;
+    QTest::newRow("read-only file system")
+        << u"read-only"_s << u"диск или папка доступны только для чтения"_s;
 }
 
 void TestStatsForm::saveOutOfRoomKeepsOldPicture()
 {
-    QFETCH(bool, fullDisk);
+    QFETCH(QString, situation);
+    QFETCH(QString, cause);
     std::optional<SmallFileSystem> small;
     QTemporaryDir plain;
     QString folder = plain.path();
-    if (fullDisk) {
+    if (situation != u"limit") {
         small.emplace(1024);
         if (!small->isMounted())
             QSKIP(SmallFileSystem::whyMissing());
@@ -512,11 +517,13 @@ void TestStatsForm::saveOutOfRoomKeepsOldPicture()
     watcher.then(ModalWatcher::chooseFile(picture)).then(ModalWatcher::press(QMessageBox::Ok));
     {
         std::optional<FileSizeLimit> limit;
-        if (fullDisk) {
+        if (situation == u"full") {
             small->fill(pictureSize - 6000);
-        } else {
+        } else if (situation == u"limit") {
             limit.emplace(rlim_t(pictureSize - 100));
             QVERIFY(limit->isSet());
+        } else {
+            QVERIFY(small->makeReadOnly());
         }
         form.Stat_SaveMI->trigger();
     }
@@ -524,6 +531,8 @@ void TestStatsForm::saveOutOfRoomKeepsOldPicture()
     const ModalWatcher::Seen& box = watcher.seen().at(1);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QVERIFY2(box.text.contains(QDir::toNativeSeparators(picture)), qPrintable(box.text));
+    QVERIFY2(box.text.contains(cause), qPrintable(box.text));
+    QVERIFY2(!box.text.contains(u"Неизвестная ошибка"_s), qPrintable(box.text));
     QFile f(picture);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), old);

@@ -13,10 +13,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-// Two real ways for a write to run out of room.
+// Real ways for a write to fail: out of room, or on a read-only file system.
 //
 // SmallFileSystem: a tmpfs of a few KiB mounted on a temporary folder (root
-// only, where the sandbox allows mounting); fill() takes all of its room.
+// only, where the sandbox allows mounting); fill() takes all of its room,
+// makeReadOnly() mounts it again read-only.
 //
 // FileSizeLimit: the process may write files up to a size only (RLIMIT_FSIZE,
 // with SIGXFSZ ignored), so a write beyond it fails with EFBIG, as a full
@@ -47,6 +48,12 @@ public:
         return "mounting a small tmpfs needs root rights and a sandbox that allows it";
     }
     bool isMounted() const { return m_mounted; }
+    // Mounts the file system again, read-only: what is on it stays, nothing more can be written.
+    bool makeReadOnly() const
+    {
+        return m_mounted && ::mount(nullptr, QFile::encodeName(m_dir.path()).constData(), nullptr,
+                                    MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
     QString path() const { return m_dir.path(); }
     QString filePath(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
 
