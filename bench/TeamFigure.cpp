@@ -25,6 +25,7 @@
 #include "data/Statement.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -153,16 +154,34 @@ double percentile(std::vector<double> values, double p)
     return values[at];
 }
 
-// Processor time of a process so far, in seconds (its user and system time).
+// Processor time of a process so far, in seconds: its user and system time,
+// with that of its children, ended and still running (a Classic server's
+// attachments are processes the listener starts).
 double processSeconds(const QString& pid)
 {
-    QFile stat(u"/proc/%1/stat"_s.arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return double(fields.value(11).toLongLong() + fields.value(12).toLongLong()) /
-           double(sysconf(_SC_CLK_TCK));
+    const auto fields = [](const QString& path) {
+        QFile stat(path);
+        if (!stat.open(QIODevice::ReadOnly))
+            return QList<QByteArray>();
+        const QByteArray text = stat.readAll();
+        return text.mid(text.lastIndexOf(')') + 2).split(' ');
+    };
+    // After the name: state, parent, ..., utime (11), stime, cutime, cstime.
+    const auto seconds = [](const QList<QByteArray>& f) {
+        return f.value(11).toLongLong() + f.value(12).toLongLong() + f.value(13).toLongLong() +
+               f.value(14).toLongLong();
+    };
+    qint64 ticks = seconds(fields(u"/proc/%1/stat"_s.arg(pid)));
+    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        bool number = false;
+        entry.toLongLong(&number);
+        if (!number || entry == pid)
+            continue;
+        const QList<QByteArray> f = fields(u"/proc/%1/stat"_s.arg(entry));
+        if (f.value(1) == pid.toLatin1())
+            ticks += seconds(f);
+    }
+    return double(ticks) / double(sysconf(_SC_CLK_TCK));
 }
 
 int runTeam(const QStringList& args)
@@ -194,6 +213,8 @@ int runTeam(const QStringList& args)
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
     const QString dsn = environment("TARVELA_TEST_DB_PREFIX") + u"team.fdb"_s;
     const QString serverPid = environment("TARVELA_TEST_SERVER_PID");
+    const bool classic = environment("TARVELA_TEST_SERVER_MODE") == u"Classic"_s;
+    const QString mode = classic ? u"Classic"_s : u"SuperServer"_s;
 
     // A composition row of each desktop's own: an assembly with the shared part.
     const int most = *std::max_element(counts.begin(), counts.end());
@@ -301,17 +322,19 @@ int runTeam(const QStringList& args)
     }
     for (int count : counts)
         addRow(order++,
-               {u"18 Server processor time, %1 desktops (SuperServer)"_s.arg(count), u"%1 s"_s.arg(seconds),
+               {u"18 Server processor time, %1 desktops (%2)"_s.arg(count).arg(mode), u"%1 s"_s.arg(seconds),
                 QString::asprintf("%.2f s", serverSeconds[count]), QString(), QString(), -1, QString()});
     qint64 committed = 0;
     for (qint64 n : commits)
         committed += n;
-    addRow(order++, {u"18 Committed changes not in the database once"_s, u"%1 committed"_s.arg(committed),
-                     QString::number(lost), QString(), QString(), -1, u"0"_s});
+    addRow(order++,
+           {u"18 Committed changes not in the database once (%1)"_s.arg(mode),
+            u"%1 committed"_s.arg(committed), QString::number(lost), QString(), QString(), -1, u"0"_s});
     if (counts.size() > 1)
         g_verdicts.push_back(
-            {u"team-read-p95-%1-vs-%2-desktops"_s.arg(largest).arg(one), worst, 3.0, false, 180});
-    g_verdicts.push_back({u"team-changes-lost"_s, double(lost), 0.0, false, order});
+            {u"team-read-p95-%1-vs-%2-desktops-%3"_s.arg(largest).arg(one).arg(mode.toLower()), worst, 3.0,
+             false, 180});
+    g_verdicts.push_back({u"team-changes-lost-%1"_s.arg(mode.toLower()), double(lost), 0.0, false, order});
     printReport();
     if (lost != 0)
         throw Error(u"%1 committed changes are not in the database once"_s.arg(lost));
