@@ -11,8 +11,9 @@ heard. The whole debug file stays in the work folder; what each step said is
 printed.
 
 With ORCA_SAY_EXPLORE naming a FIFO, steps are read from it instead, one a
-line (the keys as xdotool names them, "type:TEXT" types a text), and what Orca
-says is printed: for finding out what a change makes Orca say.
+line (the keys as xdotool names them, "type:TEXT" types a text, a line
+"focus:TITLE" gives the keyboard to the window whose title matches), and what
+Orca says is printed: for finding out what a change makes Orca say.
 """
 import os
 import pty
@@ -147,7 +148,9 @@ def step(orca, title, what, strokes, must=(), must_not=()):
 def explore(orca, fifo):
     with open(fifo, encoding='utf-8') as commands:
         for line in commands:
-            if line.strip():
+            if line.startswith('focus:'):
+                give_focus(line[6:].strip())
+            elif line.strip():
                 step(orca, None, 'explore', line.split())
                 sys.stdout.flush()
 
