@@ -179,6 +179,23 @@ def walk(orca):
     step(orca, MAIN_WINDOW, 'Tab to the pages', ['Tab'], must=['Состав в виде таблицы'])
     step(orca, MAIN_WINDOW, 'Tab into the composition table', ['Tab'],
          must=[r'Состав механизма[^\n]*\nтаблица с \d+ строками[^\n]*\n201\.\nМодуль\.\nМодуль входной'], must_not=[r'\S {3,}'])
+    menus(orca)
+
+
+def menus(orca):
+    """Every menu opened from the keyboard says its first item with its key as it opens."""
+    # From the composition table, where the walk has left the keyboard.
+    step(orca, MAIN_WINDOW, 'F10 opens the Инфо menu', ['F10'], must=[r'(?m)^Совет дня\.\.\. F11\.?$'])
+    step(orca, None, 'Escape closes it', ['Escape'])
+    step(orca, MAIN_WINDOW, 'the Menu key in the composition table', ['Menu'], must=[r'(?m)^Тип\.?$'])
+    step(orca, None, 'Escape closes it', ['Escape'])
+    step(orca, MAIN_WINDOW, 'Shift+Tab back to "Инфо"', ['shift+Tab'] * 4, must=['Инфо'])
+    step(orca, MAIN_WINDOW, 'Space on "Инфо"', ['space'], must=[r'(?m)^Совет дня\.\.\. F11\.?$'])
+    step(orca, None, 'Escape closes it', ['Escape'])
+    step(orca, MAIN_WINDOW, 'Tab to the mechanism list', ['Tab'])
+    step(orca, MAIN_WINDOW, 'Shift+F10 in the mechanism list', ['shift+F10'],
+         must=[r'(?m)^Найти\.\.\. Ctrl\+F\.?$'])
+    step(orca, None, 'Escape closes it', ['Escape'])
 
 
 def main():

@@ -9,10 +9,12 @@
 #include <QContextMenuEvent>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QTreeView>
 
 #include <QLineEdit>
+#include <algorithm>
 #include <optional>
 
 namespace tarvela {
@@ -88,8 +90,160 @@ private:
     QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
 };
 
+// An item of a popup menu, as Qt's own interface reports it, but with its
+// keys in the form the accessibility bus gives a menu item's keys
+// ("mnemonic;path;shortcut"): Qt's gives the shortcut where a screen reader
+// looks for the path of menus, and the reader says no key. A menu shows the
+// text after a tab in the caption instead of the shortcut (showEveryKey):
+// that text is then the item's keys, and not part of its name.
+class MenuItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    explicit MenuItemAccessible(QAction* action) : m_action(action) {}
+
+    bool isValid() const override { return m_action && menu(); }
+    QObject* object() const override { return m_action; }
+    QWindow* window() const override
+    {
+        QWidget* owner = menu();
+        return owner && owner->window() ? owner->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(menu()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        return index == 0 && m_action->menu() ? QAccessible::queryAccessibleInterface(m_action->menu())
+                                              : nullptr;
+    }
+    int childCount() const override { return m_action->menu() ? 1 : 0; }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child && m_action->menu() && child->object() == m_action->menu() ? 0 : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        QAccessibleInterface* sub = child(0);
+        return sub && sub->rect().contains(x, y) ? sub : nullptr;
+    }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name:
+            return QString(caption()).remove(u'&');
+        case QAccessible::Accelerator:
+            return keys();
+        default:
+            return QString();
+        }
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        QMenu* owner = menu();
+        if (!owner)
+            return QRect();
+        return owner->actionGeometry(m_action).translated(owner->mapToGlobal(QPoint(0, 0)));
+    }
+    QAccessible::Role role() const override
+    {
+        return m_action->isSeparator() ? QAccessible::Separator : QAccessible::MenuItem;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        QMenu* owner = menu();
+        if (!owner || !owner->isVisible() || !m_action->isVisible())
+            state.invisible = true;
+        if (m_action->isSeparator() || !m_action->isEnabled())
+            state.disabled = true;
+        else
+            state.focusable = true;
+        if (owner && owner->activeAction() == m_action)
+            state.focused = true;
+        state.checkable = m_action->isCheckable();
+        state.checked = m_action->isChecked();
+        state.hasPopup = m_action->menu() != nullptr;
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+
+    QStringList actionNames() const override
+    {
+        if (m_action->isSeparator())
+            return {};
+        QStringList names{m_action->menu() ? showMenuAction() : pressAction()};
+        if (m_action->isCheckable())
+            names.append(toggleAction());
+        return names;
+    }
+    void doAction(const QString& name) override
+    {
+        if (!m_action->isEnabled())
+            return;
+        if (name == pressAction())
+            m_action->trigger();
+        else if (name == toggleAction())
+            m_action->toggle();
+        else if (name == showMenuAction())
+            if (QMenu* owner = menu())
+                owner->setActiveAction(m_action);
+    }
+    QStringList keyBindingsForAction(const QString&) const override
+    {
+        const QString letter = mnemonic();
+        const QString shortcut = keys();
+        if (letter.isEmpty() && shortcut.isEmpty())
+            return {};
+        return {letter, QString(), shortcut};
+    }
+
+private:
+    // The menu the item is in: of the menus that hold it, the one shown.
+    QMenu* menu() const
+    {
+        if (!m_action)
+            return nullptr;
+        QMenu* first = nullptr;
+        for (QObject* holder : m_action->associatedObjects())
+            if (auto* menu = qobject_cast<QMenu*>(holder)) {
+                if (menu->isVisible())
+                    return menu;
+                if (!first)
+                    first = menu;
+            }
+        return first;
+    }
+    QString caption() const { return m_action->text().section(u'\t', 0, 0); }
+    QString keys() const
+    {
+        if (m_action->text().contains(u'\t'))
+            return m_action->text().section(u'\t', 1);
+        QStringList shown;
+        for (const QKeySequence& key : m_action->shortcuts())
+            shown.append(key.toString(QKeySequence::NativeText));
+        return shown.join(QStringLiteral(", "));
+    }
+    QString mnemonic() const
+    {
+        const QKeySequence letter = QKeySequence::mnemonic(caption());
+        return letter.isEmpty() ? QString() : letter.toString(QKeySequence::NativeText);
+    }
+
+    QPointer<QAction> m_action;
+};
+
 QAccessibleInterface* programRoles(const QString&, QObject* object)
 {
+    if (auto* action = qobject_cast<QAction*>(object)) {
+        const QObjectList holders = action->associatedObjects();
+        const bool inMenu =
+            std::any_of(holders.begin(), holders.end(), [](QObject* o) { return qobject_cast<QMenu*>(o); });
+        return inMenu ? new MenuItemAccessible(action) : nullptr;
+    }
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
@@ -281,6 +435,42 @@ protected:
     }
 };
 
+// A menu opened from the keyboard (F10, Shift+F10, the Menu key, Space on a
+// button) starts on its first item, as the first Down would put it there:
+// a screen reader reads that item with its key as the menu opens, where it
+// would otherwise say nothing until the first arrow. A menu opened by the
+// mouse, and a submenu, which Qt starts on its first item itself when the
+// keyboard opens it, stay as Qt opens them.
+class KeyboardMenus : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || QGuiApplication::mouseButtons() != Qt::NoButton)
+            return false;
+        auto* menu = qobject_cast<QMenu*>(watched);
+        // Shown before it joins the open popups: an open menu above it makes it a submenu.
+        if (!menu || qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            return false;
+        // Once the menu is on screen and the screen reader has been told it opened.
+        QPointer<QMenu> guarded(menu);
+        QMetaObject::invokeMethod(
+            this,
+            [guarded] {
+                if (!guarded || !guarded->isVisible() || guarded->activeAction())
+                    return;
+                // Qt's own first Down: the first item that can be chosen, past separators.
+                QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+                QCoreApplication::sendEvent(guarded, &down);
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+};
+
 } // namespace
 
 void showEveryKey(QAction* action, const QList<QKeySequence>& keys)
@@ -301,6 +491,7 @@ void installAccessibility()
     QAccessible::installFactory(programRoles);
     qApp->installEventFilter(new ContextMenuKeys(qApp));
     qApp->installEventFilter(new ReaderFocus(qApp));
+    qApp->installEventFilter(new KeyboardMenus(qApp));
     QAccessible::installUpdateHandler(passToReader);
 }
 

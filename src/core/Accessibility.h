@@ -21,7 +21,9 @@ namespace tarvela {
 // - Shift+F10 and the Menu key open the context menu of the focused control,
 //   in a grid or a tree over its current row, which stays where it is. The
 //   platform's own context menu event for the Menu key is dropped, so the
-//   menu opens once and at the same place everywhere.
+//   menu opens once and at the same place everywhere;
+// - a menu opened from the keyboard starts on its first item, which a screen
+//   reader then reads as the menu opens.
 void installAccessibility();
 
 // Shows every key of a menu item next to its caption (a menu shows the first

@@ -198,6 +198,7 @@ private Q_SLOTS:
     void infoMenuFromTheKeyboard();
     void contextMenuKeys_data();
     void contextMenuKeys();
+    void menuItemsTellTheirKeys();
     void contextMenuKeyInStatistics();
     void ctrlTabTurnsPages();
     void tabOrder_data();
@@ -513,10 +514,12 @@ void TestAccessibility::infoMenuFromTheKeyboard()
     }
     QMenu* opened = nullptr;
     p.app.watcher().then(ModalWatcher::pressEscape());
+    QAction* startedOn = nullptr;
     whenMenuOpen([&](QMenu* menu) {
         opened = menu;
-        // The first item is the tip of the day.
-        QTest::keyClick(menu, Qt::Key_Down);
+        // The menu starts on its first item, the tip of the day, which Enter takes.
+        QTRY_VERIFY(menu->activeAction());
+        startedOn = menu->activeAction();
         QTest::keyClick(menu, Qt::Key_Return);
     });
     const qsizetype before = p.app.watcher().seen().size();
@@ -530,6 +533,7 @@ void TestAccessibility::infoMenuFromTheKeyboard()
         keyToFocus(Qt::Key_Down);
     QTRY_COMPARE(p.app.watcher().seen().size(), before + 1);
     QCOMPARE(opened, p.form.InfoPM);
+    QCOMPARE(startedOn, p.form.TipMI);
     QCOMPARE(p.app.watcher().seen().last().className, u"tarvela::TTipForm"_s);
     QCOMPARE(mouse.count, 0);
 }
@@ -589,10 +593,51 @@ void TestAccessibility::contextMenuKeys()
                             .arg(rowRect.bottom())
                             .arg(screenBottom)));
     QVERIFY(menu->pos().x() >= rowRect.left() && menu->pos().x() <= rowRect.right());
+    // Opened from the keyboard, it starts on its first item that can be chosen.
+    const QList<QAction*> items = menu->actions();
+    const auto choosable = std::find_if(items.begin(), items.end(),
+                                        [](QAction* a) { return !a->isSeparator() && a->isEnabled(); });
+    QVERIFY(choosable != items.end());
+    QTRY_COMPARE(menu->activeAction(), *choosable);
     menu->close();
     QCOMPARE(target->currentIndex(), row);
     if (target == form.mechanismList->MechanismDBG)
         QCOMPARE(p.app.dm().MechanismT->currentRow(), 2);
+}
+
+void TestAccessibility::menuItemsTellTheirKeys()
+{
+    Program p;
+    QMenu* list = p.form.mechanismList->MechPM;
+    // The keys go as "mnemonic;path;shortcut", where a screen reader looks for
+    // a menu item's shortcut; a caption that shows its keys after a tab is
+    // named without them.
+    const struct
+    {
+        QMenu* menu;
+        QString item;
+        QString name;
+        QStringList keys;
+    } rows[] = {
+        {p.form.InfoPM, u"TipMI"_s, u"Совет дня..."_s, {QString(), QString(), u"F11"_s}},
+        {list, u"Mech_FindMI"_s, u"Найти..."_s, {QString(), QString(), u"Ctrl+F"_s}},
+        {list, u"Mech_NewMI"_s, u"Новый механизм"_s, {QString(), QString(), u"Insert, Ctrl+N"_s}},
+    };
+    for (const auto& row : rows) {
+        QAccessibleInterface* menu = face(row.menu);
+        QAccessibleInterface* item = nullptr;
+        for (int i = 0; i < menu->childCount() && !item; ++i)
+            if (menu->child(i)->object() && menu->child(i)->object()->objectName() == row.item)
+                item = menu->child(i);
+        QVERIFY2(item, qPrintable(row.item));
+        QCOMPARE(item->role(), QAccessible::MenuItem);
+        QCOMPARE(item->parent()->object(), row.menu);
+        QCOMPARE(item->text(QAccessible::Name), row.name);
+        QAccessibleActionInterface* actions = item->actionInterface();
+        QVERIFY(actions);
+        QCOMPARE(actions->actionNames().value(0), QAccessibleActionInterface::pressAction());
+        QCOMPARE(actions->keyBindingsForAction(actions->actionNames().value(0)), row.keys);
+    }
 }
 
 void TestAccessibility::contextMenuKeyInStatistics()
