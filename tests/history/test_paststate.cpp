@@ -1,12 +1,17 @@
 // The catalogue as it stood at a moment, reconstructed by the catalogue's
 // procedures from today's rows and the journal: on a random sequence of
-// changes, what the procedures of today gave after each change is what the
+// changes, what a model of the catalogue held after each change is what the
 // procedures at a date give for that moment, for every structure type, both
-// modes and the tree.
+// modes and the tree; as deep as today's procedures go.
+#include "app/MainUnit.h"
+#include "browser/DBGrid.h"
+#include "browser/MechanismList.h"
 #include "core/Codec.h"
 #include "core/Error.h"
 #include "data/Connection.h"
 #include "data/Statement.h"
+#include "editing/CatalogueEditing.h"
+#include "support/AppHarness.h"
 #include "support/CatalogueUser.h"
 #include "support/DatabaseSession.h"
 #include "support/TestDatabase.h"
@@ -14,6 +19,10 @@
 
 #include <QThread>
 
+#include <QMap>
+
+#include <algorithm>
+#include <limits>
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -47,6 +56,136 @@ const Read reads[] = {
     {"select * from GetStructure_AsInDirect_TG(?, ?)", "select * from GetStructureAt_AsInDirect_TG(?, ?, ?)"},
 };
 
+// The catalogue as the test knows it, and the compositions the procedures
+// give, computed here from its rows by the rules of the procedures.
+struct Model
+{
+    struct Mechanism
+    {
+        QString cls;
+        QString name;
+    };
+    QMap<qint32, Mechanism> mechanisms;
+    QMap<std::pair<qint32, qint32>, qint32> rows;
+
+    // The constituents of a whole and their quantities, by identifier.
+    QList<std::pair<qint32, qint32>> constituents(qint32 whole) const
+    {
+        QList<std::pair<qint32, qint32>> out;
+        for (auto it = rows.lowerBound({whole, std::numeric_limits<qint32>::min()});
+             it != rows.end() && it.key().first == whole; ++it)
+            out.append({it.key().second, it.value()});
+        return out;
+    }
+    bool is(qint32 id, const QString& cls) const { return mechanisms.value(id).cls == cls; }
+    // Whether the mode breaks a mechanism down: down to parts, parts and materials are not.
+    bool brokenDown(qint32 id, bool toParts) const
+    {
+        return !toParts || !(is(id, u"Деталь"_s) || is(id, u"Материал"_s));
+    }
+    QString line(qint32 id, qint64 quantity) const
+    {
+        const Mechanism& m = mechanisms[id];
+        return u"%1 %2 %3 %4"_s.arg(id).arg(m.cls, m.name.isNull() ? u"-"_s : m.name).arg(quantity);
+    }
+    void paths(qint32 whole, qint64 multiply, bool toParts, QMap<qint32, qint64>& totals) const
+    {
+        for (const auto& [id, quantity] : constituents(whole)) {
+            totals[id] += multiply * quantity;
+            if (brokenDown(id, toParts))
+                paths(id, multiply * quantity, toParts, totals);
+        }
+    }
+    void tree(qint32 whole, qint64 multiply, bool relative, bool toParts, QStringList& out) const
+    {
+        for (const auto& [id, quantity] : constituents(whole)) {
+            if (toParts && is(id, u"Материал"_s))
+                continue;
+            out.append(line(id, relative ? quantity : multiply * quantity) + u" %1"_s.arg(whole));
+            if (!toParts || !is(id, u"Деталь"_s))
+                tree(id, multiply * quantity, relative, toParts, out);
+        }
+    }
+    // What the reads of a root give, in the order of readsOf below.
+    QStringList reads(qint32 root) const
+    {
+        QStringList seen;
+        for (int type = 0; type < 3; ++type) {
+            for (const bool toParts : {false, true}) {
+                if (type == 0) {
+                    for (const auto& [id, quantity] : constituents(root))
+                        if (!toParts || !is(id, u"Материал"_s))
+                            seen << line(id, quantity);
+                } else {
+                    QMap<qint32, qint64> totals;
+                    paths(root, 1, toParts, totals);
+                    for (auto it = totals.cbegin(); it != totals.cend(); ++it) {
+                        const qint32 id = it.key();
+                        bool shown = !toParts || !is(id, u"Материал"_s);
+                        if (type == 2 && !toParts)
+                            shown = constituents(id).isEmpty();
+                        else if (type == 2) {
+                            bool brokenIntoParts = false;
+                            for (const auto& [below, quantity] : constituents(id))
+                                brokenIntoParts = brokenIntoParts || !is(below, u"Материал"_s);
+                            shown = is(id, u"Деталь"_s) || (!is(id, u"Материал"_s) && !brokenIntoParts);
+                        }
+                        if (shown)
+                            seen << line(id, it.value());
+                    }
+                }
+                seen << u"|"_s;
+            }
+        }
+        for (const bool relative : {false, true})
+            for (const bool toParts : {false, true}) {
+                tree(root, 1, relative, toParts, seen);
+                seen << u"|"_s;
+            }
+        return seen;
+    }
+    // The two tables as rows of text, to compare with the database's.
+    QStringList tables() const
+    {
+        QStringList out;
+        for (auto it = mechanisms.cbegin(); it != mechanisms.cend(); ++it)
+            out << line(it.key(), 0).chopped(2);
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+            out << u"%1/%2 %3"_s.arg(it.key().first).arg(it.key().second).arg(it.value());
+        return out;
+    }
+};
+
+QStringList tablesOf(Connection& c, Transaction& t)
+{
+    QStringList out = rowsOf(c, t, "select ID, CLASS, NAME from TMECHANISM order by ID", {});
+    for (const QVariantList& r : selectRows(c, t.handle(),
+                                            "select MECHANISM_ID, CONSTITUENT_ID, QUANTITY from TCOMPOSITION "
+                                            "order by MECHANISM_ID, CONSTITUENT_ID"))
+        out << u"%1/%2 %3"_s.arg(r[0].toInt()).arg(r[1].toInt()).arg(r[2].toInt());
+    return out;
+}
+
+// The reads of a root today (no moment) or at a moment, in the model's order.
+QStringList readsOf(Connection& c, Transaction& t, qint32 root, const QString& at = {})
+{
+    QStringList seen;
+    for (const Read& read : reads)
+        for (const char* mode : {"T", "F"})
+            seen << (at.isEmpty() ? rowsOf(c, t, read.today, {root, QString::fromLatin1(mode)})
+                                  : rowsOf(c, t, read.atDate, {at, root, QString::fromLatin1(mode)}))
+                 << u"|"_s;
+    for (const char* follow : {"T", "F"})
+        for (const char* mode : {"T", "F"})
+            seen << (at.isEmpty()
+                         ? rowsOf(c, t, "select * from GetStructure_AsFull_MTA(?, 1, ?, ?)",
+                                  {root, QString::fromLatin1(follow), QString::fromLatin1(mode)})
+                         : rowsOf(c, t, "select * from GetStructureAt_AsFull_MTA(?, ?, 1, ?, ?)",
+                                  {at, root, QString::fromLatin1(follow), QString::fromLatin1(mode)}))
+                 << u"|"_s;
+    return seen;
+}
+
 } // namespace
 
 class TestPastState : public QObject
@@ -60,13 +199,36 @@ private Q_SLOTS:
     void underTheClientRole();
 };
 
+// A few hundred random changes, by the program's commands and by plain SQL of
+// another client: adds, quantity changes (of one row, or of all the rows of a
+// composition in one statement), removals, renames, class changes, new
+// mechanisms and deletions of mechanisms with the rows that hold them. The
+// model follows each change and must equal both tables after it, and what it
+// computes must be what today's procedures give; then, at each change's
+// moment, in a random order, the procedures at that date give what the model
+// held then, for both roots, all three types in both modes and the tree in
+// both quantity modes.
 void TestPastState::randomChangesAtEveryMoment()
 {
     TestDatabase db(TestDatabase::catalogue() << u"tests/editing/fixture.sql"_s);
-    DatabaseSession s(db);
-    Connection& c = s.connection;
-    Transaction& t = s.transaction;
+    AppHarness app(db);
+    app.show();
+    app.login(0, u"admin"_s);
+    CatalogueEditor& editor = app.form().findChild<CatalogueEditing*>()->editor;
+    DatabaseSession sql(db);    // another client
+    DatabaseSession reader(db); // what everyone has committed
+    Connection& c = reader.connection;
+    Transaction& t = reader.transaction;
     t.ensureStarted();
+
+    Model model;
+    for (const QVariantList& r : selectRows(c, t.handle(), "select ID, CLASS, NAME from TMECHANISM"))
+        model.mechanisms.insert(r[0].toInt(), {r[1].toString().trimmed(), r[2].toString().trimmed()});
+    for (const QVariantList& r :
+         selectRows(c, t.handle(), "select MECHANISM_ID, CONSTITUENT_ID, QUANTITY from TCOMPOSITION"))
+        model.rows.insert({r[0].toInt(), r[1].toInt()}, r[2].toInt());
+    QCOMPARE(model.tables(), tablesOf(c, t));
+
     const QString classes[] = {u"Узел"_s, u"Деталь"_s, u"Материал"_s, u"Модуль"_s};
     std::mt19937 random(28);
     // New rows go from one level to the next, so that no breakdown has more than a few hundred paths.
@@ -82,87 +244,198 @@ void TestPastState::randomChangesAtEveryMoment()
         QString at;
         QStringList seen;
     };
-    QList<Moment> moments;
-    const auto snapshot = [&] {
+    const auto now = [&] {
+        return selectRows(c, t.handle(), "select cast(current_timestamp as varchar(24)) from RDB$DATABASE")
+            .value(0)
+            .value(0)
+            .toString();
+    };
+    const auto modelReads = [&] {
         QStringList seen;
-        for (qint32 root : roots) {
-            for (const Read& read : reads)
-                for (const char* mode : {"T", "F"})
-                    seen << rowsOf(c, t, read.today, {root, QString::fromLatin1(mode)}) << u"|"_s;
-            for (const char* follow : {"T", "F"})
-                for (const char* mode : {"T", "F"})
-                    seen << rowsOf(c, t, "select * from GetStructure_AsFull_MTA(?, 1, ?, ?)",
-                                   {root, QString::fromLatin1(follow), QString::fromLatin1(mode)})
-                         << u"|"_s;
-        }
+        for (qint32 root : roots)
+            seen << model.reads(root);
         return seen;
     };
+    QList<Moment> moments = {{now(), modelReads()}}; // the fixture, before any change
+    QThread::msleep(2);
     int made = 0;
+    int byProgram = 0;
     qint32 next = 50;
-    while (made < 60) {
-        const std::uint32_t kind = random() % 10;
-        QByteArray sql;
-        QVariantList parameters;
+    while (made < 300) {
+        const std::uint32_t kind = random() % 12;
+        const bool program = random() % 2 == 0;
+        // The change, made by the program or as SQL, and what it does to the model when the database takes
+        // it.
+        std::function<void()> change;
+        std::function<void()> follow;
         if (kind < 3) {
             const qsizetype level = qsizetype(random() % 4);
-            sql = "insert into TCOMPOSITION values (?, ?, ?)";
-            parameters = {from(levels[level]), from(levels[level + 1]), qint32(random() % 5 + 1)};
+            const qint32 whole = from(levels[level]);
+            const qint32 part = from(levels[level + 1]);
+            const qint32 quantity = qint32(random() % 5 + 1);
+            change =
+                program
+                    ? std::function<void()>([=, &editor] { editor.addConstituent(whole, part, quantity); })
+                    : [=, &sql] {
+                          sql.transaction.makeDurable([&] {
+                              executeStatement(sql.connection, sql.transaction.handle(),
+                                               "insert into TCOMPOSITION values (?, ?, ?)",
+                                               {whole, part, quantity});
+                          });
+                      };
+            follow = [=, &model] { model.rows.insert({whole, part}, quantity); };
         } else if (kind < 5) {
-            sql = "update TCOMPOSITION set QUANTITY = ? where MECHANISM_ID = ?";
-            parameters = {qint32(random() % 5 + 1), pick()};
+            const qint32 whole = pick();
+            const qint32 quantity = qint32(random() % 5 + 1);
+            const QList<std::pair<qint32, qint32>> own = model.constituents(whole);
+            if (program) {
+                if (own.isEmpty())
+                    continue;
+                const qint32 part = own[qsizetype(random() % std::uint32_t(own.size()))].first;
+                change = [=, &editor] { editor.changeQuantity(whole, part, quantity); };
+                follow = [=, &model] { model.rows[{whole, part}] = quantity; };
+            } else {
+                // Every row of the composition in one statement.
+                change = [=, &sql] {
+                    sql.transaction.makeDurable([&] {
+                        executeStatement(sql.connection, sql.transaction.handle(),
+                                         "update TCOMPOSITION set QUANTITY = ? where MECHANISM_ID = ?",
+                                         {quantity, whole});
+                    });
+                };
+                follow = [=, &model] {
+                    for (const auto& [part, old] : own)
+                        model.rows[{whole, part}] = quantity;
+                };
+            }
         } else if (kind < 7) {
-            sql = "delete from TCOMPOSITION where MECHANISM_ID = ? and CONSTITUENT_ID = ?";
-            parameters = {pick(), pick()};
+            const qint32 whole = pick();
+            const qint32 part = pick();
+            change =
+                program
+                    ? std::function<void()>([=, &editor] { editor.removeConstituent(whole, part); })
+                    : [=, &sql] {
+                          sql.transaction.makeDurable([&] {
+                              executeStatement(
+                                  sql.connection, sql.transaction.handle(),
+                                  "delete from TCOMPOSITION where MECHANISM_ID = ? and CONSTITUENT_ID = ?",
+                                  {whole, part});
+                          });
+                      };
+            follow = [=, &model] { model.rows.remove({whole, part}); };
         } else if (kind == 7) {
-            sql = "update TMECHANISM set CLASS = ?, NAME = trim(NAME) || '+' where ID = ?";
-            parameters = {classes[random() % 4], pick()};
+            // A rename: in the mechanism list, or by SQL.
+            const qint32 id = pick();
+            const QString name = model.mechanisms.value(id).name + u"+"_s;
+            change =
+                program ? std::function<void()>([=, &app] {
+                    if (!app.selectMechanism(id))
+                        throw Error(u"The list does not show %1"_s.arg(id));
+                    DBGrid& grid = *app.form().mechanismList->MechanismDBG;
+                    if (!grid.model()->setData(grid.currentIndex().siblingAtColumn(2), name))
+                        throw Error(u"The grid refused the name"_s);
+                })
+                        : [=, &sql] {
+                              sql.transaction.makeDurable([&] {
+                                  executeStatement(sql.connection, sql.transaction.handle(),
+                                                   "update TMECHANISM set NAME = ? where ID = ?", {name, id});
+                              });
+                          };
+            follow = [=, &model] { model.mechanisms[id].name = name; };
         } else if (kind == 8) {
-            sql = "insert into TMECHANISM values (?, ?, ?)";
-            parameters = {next, classes[random() % 4], u"Новый %1"_s.arg(next)};
-            levels[3].append(next++);
+            // A class change (the list changes the class of a new row only: by SQL).
+            const qint32 id = pick();
+            const QString cls = classes[random() % 4];
+            change = [=, &sql] {
+                sql.transaction.makeDurable([&] {
+                    executeStatement(sql.connection, sql.transaction.handle(),
+                                     "update TMECHANISM set CLASS = ? where ID = ?", {cls, id});
+                });
+            };
+            follow = [=, &model] { model.mechanisms[id].cls = cls; };
+        } else if (kind < 11) {
+            const qint32 id = next;
+            const QString cls = classes[random() % 4];
+            const QString name = u"Новый %1"_s.arg(id);
+            const QByteArray insert = "insert into TMECHANISM (ID, CLASS, NAME) values (?, ?, ?)";
+            change = program ? std::function<void()>([=, &editor] {
+                editor.changeRow(insert, {id, cls, name});
+            })
+                             : [=, &sql] {
+                                   sql.transaction.makeDurable([&] {
+                                       executeStatement(sql.connection, sql.transaction.handle(), insert,
+                                                        {id, cls, name});
+                                   });
+                               };
+            follow = [=, &model, &levels, &next] {
+                model.mechanisms.insert(id, {cls, name});
+                levels[1 + qsizetype(id % 3)].append(id);
+                ++next;
+            };
         } else {
+            // A deletion takes the mechanism out of every composition too; the roots stay.
             const qsizetype level = qsizetype(random() % 5);
             const qint32 gone = from(levels[level]);
             if (roots.contains(gone) || levels[level].size() < 2)
                 continue;
-            sql = "delete from TMECHANISM where ID = ?";
-            parameters = {gone};
-            for (QList<qint32>& level : levels)
-                level.removeAll(gone);
+            const QByteArray remove = "delete from TMECHANISM where ID = ?";
+            change = program
+                         ? std::function<void()>([=, &editor] { editor.changeRow(remove, {gone}); })
+                         : [=, &sql] {
+                               sql.transaction.makeDurable([&] {
+                                   executeStatement(sql.connection, sql.transaction.handle(), remove, {gone});
+                               });
+                           };
+            follow = [=, &model, &levels] {
+                model.mechanisms.remove(gone);
+                for (auto it = model.rows.begin(); it != model.rows.end();)
+                    it = it.key().first == gone || it.key().second == gone ? model.rows.erase(it)
+                                                                           : std::next(it);
+                for (QList<qint32>& ids : levels)
+                    ids.removeAll(gone);
+            };
         }
         const qint64 before = selectRows(c, t.handle(), "select coalesce(max(CHANGE_NO), 0) from TJOURNAL")
                                   .value(0)
                                   .value(0)
                                   .toLongLong();
         try {
-            t.makeDurable([&] { executeStatement(c, t.handle(), sql, parameters); });
+            // Each sees what the other has committed: the program as after F5, the SQL client in a new
+            // transaction.
+            if (program)
+                app.form().mechanismList->Mech_RefreshMI->trigger();
+            else if (sql.transaction.isActive())
+                sql.transaction.restart();
+            change();
         } catch (const Error&) {
             continue; // a cycle, a row that is there: refused, nothing recorded
         }
+        follow();
+        t.restart();
+        QCOMPARE(model.tables(), tablesOf(c, t));
         const QList<QVariantList> last = selectRows(
             c, t.handle(), "select max(cast(CHANGED_AT as varchar(24))) from TJOURNAL where CHANGE_NO > ?",
             {before});
         if (last.value(0).value(0).isNull())
             continue; // the statement changed no row
         ++made;
-        moments.append({last.value(0).value(0).toString(), snapshot()});
+        byProgram += program ? 1 : 0;
+        QStringList today;
+        for (qint32 root : roots)
+            today << readsOf(c, t, root);
+        moments.append({last.value(0).value(0).toString(), modelReads()});
+        QCOMPARE(moments.last().seen, today);
         // The journal's clock counts milliseconds: the next change comes in a later one.
         QThread::msleep(2);
     }
-    QVERIFY(moments.size() >= 60);
-    // A few hundred moments, and each read of each at its own moment.
+    QVERIFY(byProgram > 100 && byProgram < 200);
+    QCOMPARE(app.watcher().unexpected(), 0);
+    // The moments in a random order, so that each is prepared anew from another one.
+    std::shuffle(moments.begin(), moments.end(), random);
     for (const Moment& m : std::as_const(moments)) {
         QStringList seen;
-        for (qint32 root : roots) {
-            for (const Read& read : reads)
-                for (const char* mode : {"T", "F"})
-                    seen << rowsOf(c, t, read.atDate, {m.at, root, QString::fromLatin1(mode)}) << u"|"_s;
-            for (const char* follow : {"T", "F"})
-                for (const char* mode : {"T", "F"})
-                    seen << rowsOf(c, t, "select * from GetStructureAt_AsFull_MTA(?, ?, 1, ?, ?)",
-                                   {m.at, root, QString::fromLatin1(follow), QString::fromLatin1(mode)})
-                         << u"|"_s;
-        }
+        for (qint32 root : roots)
+            seen << readsOf(c, t, root, m.at);
         QCOMPARE(seen, m.seen);
     }
 }
@@ -202,28 +475,10 @@ end)"_s));
             .value(0)
             .value(0)
             .toString();
-    const auto readAll = [&](qint32 top, const QString& at) {
-        QStringList seen;
-        for (const Read& read : reads)
-            for (const char* mode : {"T", "F"})
-                seen << (at.isEmpty() ? rowsOf(c, t, read.today, {top, QString::fromLatin1(mode)})
-                                      : rowsOf(c, t, read.atDate, {at, top, QString::fromLatin1(mode)}))
-                     << u"|"_s;
-        for (const char* follow : {"T", "F"})
-            for (const char* mode : {"T", "F"})
-                seen << (at.isEmpty()
-                             ? rowsOf(c, t, "select * from GetStructure_AsFull_MTA(?, 1, ?, ?)",
-                                      {top, QString::fromLatin1(follow), QString::fromLatin1(mode)})
-                             : rowsOf(c, t, "select * from GetStructureAt_AsFull_MTA(?, ?, 1, ?, ?)",
-                                      {at, top, QString::fromLatin1(follow), QString::fromLatin1(mode)}))
-                     << u"|"_s;
-        return seen;
-    };
-    // (depth, a row of the tree below 1,000 levels) of each chain read.
     const int depths[] = {999, 1000, 1001, 1999, 2000};
     QList<QStringList> then;
     for (int depth : depths)
-        then.append(readAll(32601 - depth, {}));
+        then.append(readsOf(c, t, 32601 - depth));
     QCOMPARE(then.last().count(u"|"_s), 10);
     QVERIFY(then.last().contains(u"32601 Материал Звено 32601 2 32600"_s));
     QThread::msleep(2);
@@ -232,9 +487,9 @@ end)"_s));
         executeStatement(c, t.handle(), "delete from TCOMPOSITION where MECHANISM_ID = 31500");
         executeStatement(c, t.handle(), "delete from TCOMPOSITION where MECHANISM_ID = 35002");
     });
-    QVERIFY(readAll(32601 - 2000, {}) != then.last());
+    QVERIFY(readsOf(c, t, 32601 - 2000) != then.last());
     for (qsizetype i = 0; i < then.size(); ++i)
-        QCOMPARE(readAll(32601 - depths[i], moment), then[i]);
+        QCOMPARE(readsOf(c, t, 32601 - depths[i], moment), then[i]);
 
     // Too deep and a cycle, at the moment; today neither is.
     const QByteArray calls[] = {
