@@ -155,15 +155,38 @@ def explore(orca, fifo):
                 sys.stdout.flush()
 
 
+def account_choice(orca):
+    """The login dialog's account list says the account when reached."""
+    step(orca, '^Вход в систему$', 'Shift+Tab to the account', ['shift+Tab', 'Tab'],
+         must=[r'Учётная запись[^\n]*выпадающий список', r'(?m)^Администратор\.?$'])
+
+
 def login(orca):
     # The tip of the day opens at the first start.
     if orca.wait_for('Совет дня', limit=20):
         step(orca, '^Совет дня$', 'the tip of the day', ['Escape'])
     step(orca, MAIN_WINDOW, 'login', ['F3'])
+    account_choice(orca)
     step(orca, '^Вход в систему$', 'the password', ['type:admin'],
          must_not=[r'(?m)^[adimn]$'])
     step(orca, '^Вход в систему$', 'logging in', ['Return'], must=['Добро пожаловать'])
     step(orca, '^Zorv - "Tarvela"$', 'the welcome', ['Return'])
+
+
+def drop_down_lists(orca):
+    """The drop-down lists under the composition table say their value when reached and at each change."""
+    step(orca, MAIN_WINDOW, 'Alt+Т to the type list', ['alt+Cyrillic_te'],
+         must=[r'Тип[^\n]*выпадающий список', r'(?m)^Прямой\.?$'])
+    step(orca, MAIN_WINDOW, 'Down in the type list', ['Down'],
+         must=[r'(?m)^Конечный\.?$'], must_not=['Состав механизма', 'Прямой'])
+    step(orca, MAIN_WINDOW, 'Down in the type list again', ['Down'], must=[r'(?m)^Полный\.?$'])
+    step(orca, MAIN_WINDOW, 'Home in the type list', ['Home'], must=[r'(?m)^Прямой\.?$'])
+    step(orca, MAIN_WINDOW, 'Tab to the mode list', ['Tab'],
+         must=[r'Режим[^\n]*выпадающий список', r'(?m)^До материалов\.?$'])
+    step(orca, MAIN_WINDOW, 'Tab to the order list', ['Tab'],
+         must=[r'Упорядочить[^\n]*выпадающий список', r'(?m)^По ID\.?$'])
+    step(orca, MAIN_WINDOW, 'Down in the order list', ['Down'], must=[r'(?m)^По классу\.?$'])
+    step(orca, MAIN_WINDOW, 'Up in the order list', ['Up'], must=[r'(?m)^По ID\.?$'])
 
 
 def walk(orca):
@@ -180,6 +203,7 @@ def walk(orca):
     step(orca, MAIN_WINDOW, 'Tab into the composition table', ['Tab'],
          must=[r'Состав механизма[^\n]*\nтаблица с \d+ строками[^\n]*\n201\.\nМодуль\.\nМодуль входной'], must_not=[r'\S {3,}'])
     menus(orca)
+    drop_down_lists(orca)
 
 
 def menus(orca):

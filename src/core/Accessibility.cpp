@@ -364,6 +364,53 @@ bool misleads(const QAccessibleEvent& event)
     }
 }
 
+// The accessible child of a view that is the cell of an item, or -1.
+int itemChild(QAbstractItemView* view, const QModelIndex& index)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(view);
+    if (!index.isValid() || !face || !face->tableInterface())
+        return -1;
+    int row = index.row();
+    if (auto* tree = qobject_cast<QTreeView*>(view)) {
+        // A tree's rows are its shown nodes, from the top.
+        row = 0;
+        for (QModelIndex above = tree->indexAbove(index); above.isValid(); above = tree->indexAbove(above))
+            ++row;
+    }
+    QAccessibleInterface* cell = face->tableInterface()->cellAt(row, index.column());
+    return cell ? face->indexOfChild(cell) : -1;
+}
+
+void tellFocusedItem(QAbstractItemView* view, const QModelIndex& index)
+{
+    const int child = itemChild(view, index);
+    if (child < 0)
+        return;
+    QAccessibleEvent event(view, QAccessible::Focus);
+    event.setChild(child);
+    QAccessible::updateAccessibility(&event);
+}
+
+// Qt tells that a list, table or tree has the focus, but not which of its
+// items is current: a reader says the view's size and nothing of where the
+// user is. The current item is told as focused after the view.
+void tellCurrentItem(QAbstractItemView* view)
+{
+    tellFocusedItem(view, view->currentIndex());
+}
+
+// A closed drop-down list that has the keyboard focus tells its chosen item
+// as focused when it gets the focus and at each new choice: a screen reader
+// reads the value of a drop-down list from the selection of its list, which
+// Qt does not tell here, and passes over the changes of its name.
+void tellChosenItem(QComboBox* box)
+{
+    QAbstractItemView* view = box->view();
+    if (view && !view->isVisible() && box->hasFocus())
+        tellFocusedItem(view,
+                        box->model()->index(box->currentIndex(), box->modelColumn(), box->rootModelIndex()));
+}
+
 // Every accessibility event of the program passes here before it goes to the
 // platform's accessibility bridge.
 void passToReader(QAccessibleEvent* event)
@@ -384,31 +431,9 @@ void passToReader(QAccessibleEvent* event)
     QAccessible::installUpdateHandler(passToReader);
     if (change)
         static_cast<QAccessibleTableModelChangeEvent*>(event)->setModelChangeType(*change);
-}
-
-// Qt tells that a list, table or tree has the focus, but not which of its
-// items is current: a reader says the view's size and nothing of where the
-// user is. The current item is told as focused after the view.
-void tellCurrentItem(QAbstractItemView* view)
-{
-    const QModelIndex current = view->currentIndex();
-    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(view);
-    if (!current.isValid() || !face || !face->tableInterface())
-        return;
-    int row = current.row();
-    if (auto* tree = qobject_cast<QTreeView*>(view)) {
-        // A tree's rows are its shown nodes, from the top.
-        row = 0;
-        for (QModelIndex above = tree->indexAbove(current); above.isValid(); above = tree->indexAbove(above))
-            ++row;
-    }
-    QAccessibleInterface* cell = face->tableInterface()->cellAt(row, current.column());
-    const int child = cell ? face->indexOfChild(cell) : -1;
-    if (child < 0)
-        return;
-    QAccessibleEvent event(view, QAccessible::Focus);
-    event.setChild(child);
-    QAccessible::updateAccessibility(&event);
+    if (auto* box = qobject_cast<QComboBox*>(event->object());
+        box && !box->isEditable() && event->type() == QAccessible::ValueChanged)
+        tellChosenItem(box);
 }
 
 class ReaderFocus : public QObject
@@ -431,6 +456,11 @@ protected:
                     },
                     Qt::QueuedConnection);
             }
+        if (event->type() == QEvent::FocusIn && QAccessible::isActive())
+            if (auto* box = qobject_cast<QComboBox*>(watched); box && !box->isEditable())
+                // After the list's own focus event; the call is dropped with the list.
+                QMetaObject::invokeMethod(
+                    box, [box] { tellChosenItem(box); }, Qt::QueuedConnection);
         return false;
     }
 };

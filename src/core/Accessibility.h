@@ -13,6 +13,8 @@ namespace tarvela {
 // - a window made from a plain QWidget reports itself as a frame (the role
 //   Window), as Qt's own main windows and dialogs do, not as an anonymous panel;
 // - a drop-down list is named by its accessible name and its chosen item, which is its value;
+//   a closed one with the keyboard focus tells its chosen item as focused when it gets the
+//   focus and at each new choice, which is where a screen reader reads its value;
 // - a plain frame is a panel, or a separator when it is a line (not a window's frame);
 // - a list, table or tree without the keyboard focus tells no move of the
 //   focus when its current item changes, and one that gets the focus tells
