@@ -156,16 +156,21 @@ def explore(orca, fifo):
 
 
 def account_choice(orca):
-    """The login dialog's account list says the account when reached."""
-    step(orca, '^Вход в систему$', 'Shift+Tab to the account', ['shift+Tab', 'Tab'],
+    """The login dialog's account list says the account when reached; a new choice takes the
+    keyboard back to the password, which names the account."""
+    step(orca, '^Вход в систему$', 'Shift+Tab to the account', ['shift+Tab'],
          must=[r'Учётная запись[^\n]*выпадающий список', r'(?m)^Администратор\.?$'])
+    step(orca, '^Вход в систему$', 'Down in the account list', ['Down'],
+         must=[r'Пароль[^\n]*\nУчётная запись: Пользователь'])
+    step(orca, '^Вход в систему$', 'back to the account', ['shift+Tab', 'Up'],
+         must=[r'Пароль[^\n]*\nУчётная запись: Администратор'])
 
 
 def login(orca):
     # The tip of the day opens at the first start.
     if orca.wait_for('Совет дня', limit=20):
         step(orca, '^Совет дня$', 'the tip of the day', ['Escape'])
-    step(orca, MAIN_WINDOW, 'login', ['F3'])
+    step(orca, MAIN_WINDOW, 'login', ['F3'], must=[r'Пароль[^\n]*\nУчётная запись: Администратор'])
     account_choice(orca)
     step(orca, '^Вход в систему$', 'the password', ['type:admin'],
          must_not=[r'(?m)^[adimn]$'])

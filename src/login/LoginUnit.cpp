@@ -139,6 +139,9 @@ void TLoginForm::ShowAccountProfile(int index)
         Label01->setText(accounts[index].firstLine);
         Label02->setText(accounts[index].secondLine);
         fitText(Label01);
+        // The focus goes straight to the password: a screen reader hears the account there.
+        PasswordE->setAccessibleDescription(
+            QStringLiteral("Учётная запись: %1. Enter — войти в систему").arg(accounts[index].displayText));
     }
     PasswordE->clear();
     PasswordE->setFocus();

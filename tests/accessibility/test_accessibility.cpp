@@ -392,6 +392,14 @@ void TestAccessibility::loginDialog()
     QCOMPARE(password->text(QAccessible::Name), u"Пароль"_s);
     QVERIFY(password->state().passwordEdit);
     QVERIFY(labels(login.Label03, login.PasswordE));
+    // The focus goes straight to the password, whose description names the account, also after a new choice.
+    QCOMPARE(password->text(QAccessible::Description),
+             u"Учётная запись: Администратор. Enter — войти в систему"_s);
+    QTest::keyClick(login.AccountCB, Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), login.PasswordE);
+    QCOMPARE(password->text(QAccessible::Description),
+             u"Учётная запись: Пользователь. Enter — войти в систему"_s);
+    QTest::keyClick(login.AccountCB, Qt::Key_Up);
     QCOMPARE(face(login.OKB)->role(), QAccessible::Button);
     QCOMPARE(face(login.OKB)->text(QAccessible::Name), u"Войти в систему"_s);
     // The button keeps out of the focus: Enter in the password box logs in.
