@@ -4,6 +4,7 @@
 #include "core/Colours.h"
 #include "core/ErrorDisplay.h"
 #include "core/Fonts.h"
+#include "core/Pictures.h"
 #include "core/Windows.h"
 
 #include <QAccessible>
@@ -63,6 +64,11 @@ QUrl mailUrl()
 QUrl siteUrl()
 {
     return QUrl(makerSite());
+}
+
+QPixmap logo()
+{
+    return pictures::resourcePng(u":/about/logo.png"_s);
 }
 
 } // namespace about
@@ -180,7 +186,7 @@ void TAboutForm::makeControls()
     Bevel01->setGeometry(6, 32, 95, 95);
 
     LogoI = new QLabel(this);
-    LogoI->setPixmap(QPixmap(u":/about/logo.png"_s));
+    LogoI->setPixmap(about::logo());
     LogoI->setGeometry(10, 36, 87, 87);
 
     Label02 = rightLabel(this, about::buildText(), 106, 32);

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QPixmap>
 #include <QString>
 #include <QUrl>
 
@@ -23,6 +24,8 @@ QString makerSite();
 // What the links hand to the desktop shell.
 QUrl mailUrl();
 QUrl siteUrl();
+// The program's logo, compiled in: the about box's picture and the windows' icon.
+QPixmap logo();
 } // namespace about
 
 // A label that behaves as a link: blue, underlined, hand pointer; a left click

@@ -102,7 +102,7 @@ int runTarvela(int argc, char** argv, const StartOptions& options)
     TApplication app(argc, argv);
     QCoreApplication::setApplicationName(applicationTitle());
     QGuiApplication::setDesktopFileName(QStringLiteral(TARVELA_APP_ID));
-    QApplication::setWindowIcon(QIcon(u":/about/logo.png"_s));
+    QApplication::setWindowIcon(QIcon(about::logo()));
 
     CleanEnd cleanEnd;
 #ifndef QT_NO_SESSIONMANAGER

@@ -9,6 +9,8 @@ namespace tarvela {
 // focus came: a frame of two pixels in black or white, whichever stands out
 // on the cell (on the highlight of a selected row, or on the view's
 // background), instead of the faint dotted one that a mouse click leaves.
+// The arrows of a toolbar's extension button are Qt's own pictures, read
+// without asking the image format plug-ins (every toolbar makes that button).
 class CurrentCellStyle : public QProxyStyle
 {
     Q_OBJECT
@@ -16,6 +18,8 @@ class CurrentCellStyle : public QProxyStyle
 public:
     using QProxyStyle::QProxyStyle;
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+    QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;
 };
 

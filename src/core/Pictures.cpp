@@ -2,6 +2,7 @@
 
 #include <QIconEngine>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -253,6 +254,13 @@ QList<QPixmap> disabledLooks(const QList<QPixmap>& pictures)
     for (const QPixmap& picture : pictures)
         off.append(disabledLook(picture));
     return off;
+}
+
+QPixmap resourcePng(const QString& path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
 }
 
 QIcon sharpIcon(const std::function<QPixmap(qreal ratio)>& draw)

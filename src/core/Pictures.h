@@ -32,6 +32,11 @@ QList<QPixmap> infoMenu(qreal ratio = 1.0);
 QPixmap disabledLook(const QPixmap& picture);
 QList<QPixmap> disabledLooks(const QList<QPixmap>& pictures);
 
+// A PNG picture of the program's resources (Qt's own among them), read as
+// the PNG it is: a reader left to find the format out loads every image
+// format plug-in of the system to ask each whether the file is theirs.
+QPixmap resourcePng(const QString& path);
+
 // The icons below draw their pictures when they are first painted or asked
 // for a pixmap, not when they are made: a window builds at once and draws
 // only what it shows.
