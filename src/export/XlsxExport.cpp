@@ -11,6 +11,8 @@
 #include <minizip/unzip.h>
 #include <xlsxwriter.h>
 
+#include <dlfcn.h>
+
 #include <memory>
 #include <optional>
 
@@ -24,15 +26,68 @@ namespace {
 constexpr int maxIndent = 15;
 constexpr double maxWidth = 100;
 
-struct WorkbookFree
+// The spreadsheet library, loaded at the first workbook rather than with the
+// program: it brings the cryptography library with it, and loading the two
+// with the program made every start-up about 8 % slower. Its functions are
+// called through these pointers; the names are its own.
+struct XlsxWriter
 {
-    void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
+    decltype(&::workbook_new_opt) workbook_new_opt = nullptr;
+    decltype(&::workbook_add_worksheet) workbook_add_worksheet = nullptr;
+    decltype(&::workbook_set_properties) workbook_set_properties = nullptr;
+    decltype(&::workbook_add_format) workbook_add_format = nullptr;
+    decltype(&::workbook_close) workbook_close = nullptr;
+    decltype(&::lxw_workbook_free) lxw_workbook_free = nullptr;
+    decltype(&::lxw_strerror) lxw_strerror = nullptr;
+    decltype(&::format_set_bold) format_set_bold = nullptr;
+    decltype(&::format_set_indent) format_set_indent = nullptr;
+    decltype(&::worksheet_write_string) worksheet_write_string = nullptr;
+    decltype(&::worksheet_write_number) worksheet_write_number = nullptr;
+    decltype(&::worksheet_freeze_panes) worksheet_freeze_panes = nullptr;
+    decltype(&::worksheet_set_column) worksheet_set_column = nullptr;
 };
 
-QString reason(lxw_error error)
+// The loaded library; a library that cannot be loaded fails the export.
+const XlsxWriter& xlsxWriter(ExportFile& out)
 {
-    return QString::fromUtf8(lxw_strerror(error));
+    static const std::optional<XlsxWriter> loaded = []() -> std::optional<XlsxWriter> {
+        // Kept for the life of the process.
+        void* library = dlopen(TARVELA_XLSXWRITER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return std::nullopt;
+        XlsxWriter w;
+        bool complete = true;
+        const auto resolve = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+            complete = complete && function;
+        };
+        resolve(w.workbook_new_opt, "workbook_new_opt");
+        resolve(w.workbook_add_worksheet, "workbook_add_worksheet");
+        resolve(w.workbook_set_properties, "workbook_set_properties");
+        resolve(w.workbook_add_format, "workbook_add_format");
+        resolve(w.workbook_close, "workbook_close");
+        resolve(w.lxw_workbook_free, "lxw_workbook_free");
+        resolve(w.lxw_strerror, "lxw_strerror");
+        resolve(w.format_set_bold, "format_set_bold");
+        resolve(w.format_set_indent, "format_set_indent");
+        resolve(w.worksheet_write_string, "worksheet_write_string");
+        resolve(w.worksheet_write_number, "worksheet_write_number");
+        resolve(w.worksheet_freeze_panes, "worksheet_freeze_panes");
+        resolve(w.worksheet_set_column, "worksheet_set_column");
+        if (!complete)
+            return std::nullopt;
+        return w;
+    }();
+    if (!loaded)
+        out.fail(u"не загружается библиотека %1"_s.arg(QString::fromLatin1(TARVELA_XLSXWRITER_LIBRARY)));
+    return *loaded;
 }
+
+struct WorkbookFree
+{
+    const XlsxWriter* xlsx;
+    void operator()(lxw_workbook* workbook) const { xlsx->lxw_workbook_free(workbook); }
+};
 
 // What reading a written workbook back found wrong: the part, and whether it
 // is cut short (its checksum wrong or its XML unfinished, as a full disk
@@ -131,9 +186,10 @@ QString xlsxSheetName(const QString& wanted)
 void writeXlsx(RowReader& rows, const ViewTitle& title, const QDateTime& when, ExportFile& out,
                ExportProgress* progress)
 {
-    const auto check = [&out](lxw_error error) {
+    const XlsxWriter& x = xlsxWriter(out);
+    const auto check = [&out, &x](lxw_error error) {
         if (error != LXW_NO_ERROR)
-            out.fail(reason(error));
+            out.fail(QString::fromUtf8(x.lxw_strerror(error)));
     };
     QTemporaryDir folder;
     if (!folder.isValid())
@@ -144,12 +200,13 @@ void writeXlsx(RowReader& rows, const ViewTitle& title, const QDateTime& when, E
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // rows go to the disk as they are written
     options.tmpdir = const_cast<char*>(folderName.constData());
-    std::unique_ptr<lxw_workbook, WorkbookFree> workbook(workbook_new_opt(fileName.constData(), &options));
+    std::unique_ptr<lxw_workbook, WorkbookFree> workbook(x.workbook_new_opt(fileName.constData(), &options),
+                                                         WorkbookFree{&x});
     if (!workbook)
         out.fail(u"не удалось начать книгу XLSX"_s);
 
     const QByteArray sheet = xlsxSheetName(title.sheet.isEmpty() ? title.subject : title.sheet).toUtf8();
-    lxw_worksheet* worksheet = workbook_add_worksheet(workbook.get(), sheet.constData());
+    lxw_worksheet* worksheet = x.workbook_add_worksheet(workbook.get(), sheet.constData());
     if (!worksheet)
         out.fail(u"не удалось начать лист \"%1\""_s.arg(QString::fromUtf8(sheet)));
 
@@ -161,18 +218,18 @@ void writeXlsx(RowReader& rows, const ViewTitle& title, const QDateTime& when, E
     properties.subject = const_cast<char*>(subject.constData());
     properties.author = const_cast<char*>(author.constData());
     properties.created = time_t(when.toSecsSinceEpoch());
-    check(workbook_set_properties(workbook.get(), &properties));
+    check(x.workbook_set_properties(workbook.get(), &properties));
 
-    lxw_format* bold = workbook_add_format(workbook.get());
-    format_set_bold(bold);
+    lxw_format* bold = x.workbook_add_format(workbook.get());
+    x.format_set_bold(bold);
     std::vector<lxw_format*> indents(maxIndent + 1, nullptr);
     const auto indentFormat = [&](int level) -> lxw_format* {
         level = qBound(0, level, maxIndent);
         if (level == 0)
             return nullptr;
         if (!indents[std::size_t(level)]) {
-            indents[std::size_t(level)] = workbook_add_format(workbook.get());
-            format_set_indent(indents[std::size_t(level)], uint8_t(level));
+            indents[std::size_t(level)] = x.workbook_add_format(workbook.get());
+            x.format_set_indent(indents[std::size_t(level)], uint8_t(level));
         }
         return indents[std::size_t(level)];
     };
@@ -182,11 +239,11 @@ void writeXlsx(RowReader& rows, const ViewTitle& title, const QDateTime& when, E
         out.fail(u"слишком много столбцов для листа XLSX"_s);
     std::vector<double> widths(std::size_t(columns.size()), 0);
     for (qsizetype c = 0; c < columns.size(); ++c) {
-        check(
-            worksheet_write_string(worksheet, 0, lxw_col_t(c), columns[c].title.toUtf8().constData(), bold));
+        check(x.worksheet_write_string(worksheet, 0, lxw_col_t(c), columns[c].title.toUtf8().constData(),
+                                       bold));
         widths[std::size_t(c)] = columns[c].title.size();
     }
-    worksheet_freeze_panes(worksheet, 1, 0);
+    x.worksheet_freeze_panes(worksheet, 1, 0);
 
     ExportRow row;
     lxw_row_t line = 0;
@@ -200,14 +257,14 @@ void writeXlsx(RowReader& rows, const ViewTitle& title, const QDateTime& when, E
             lxw_format* format = indented ? indentFormat(row.level) : nullptr;
             double width = 0;
             if (const auto* number = std::get_if<qint64>(&value)) {
-                check(worksheet_write_number(worksheet, line, lxw_col_t(c), double(*number), format));
+                check(x.worksheet_write_number(worksheet, line, lxw_col_t(c), double(*number), format));
                 width = QString::number(*number).size();
             } else if (const auto* real = std::get_if<double>(&value)) {
-                check(worksheet_write_number(worksheet, line, lxw_col_t(c), *real, format));
+                check(x.worksheet_write_number(worksheet, line, lxw_col_t(c), *real, format));
                 width = exportText(value).size();
             } else if (const auto* text = std::get_if<QString>(&value)) {
-                check(worksheet_write_string(worksheet, line, lxw_col_t(c), text->toUtf8().constData(),
-                                             format));
+                check(x.worksheet_write_string(worksheet, line, lxw_col_t(c), text->toUtf8().constData(),
+                                               format));
                 width = text->size();
             }
             if (indented)
@@ -218,11 +275,11 @@ void writeXlsx(RowReader& rows, const ViewTitle& title, const QDateTime& when, E
             progress->advance(qint64(line), rows.total());
     }
     for (std::size_t c = 0; c < widths.size(); ++c)
-        check(worksheet_set_column(worksheet, lxw_col_t(c), lxw_col_t(c), qMin(widths[c] * 1.1 + 2, maxWidth),
-                                   nullptr));
+        check(x.worksheet_set_column(worksheet, lxw_col_t(c), lxw_col_t(c),
+                                     qMin(widths[c] * 1.1 + 2, maxWidth), nullptr));
 
     // Closing writes the file and frees the workbook, whatever the outcome.
-    const lxw_error closed = workbook_close(workbook.release());
+    const lxw_error closed = x.workbook_close(workbook.release());
     check(closed);
     const QString written = QFile::decodeName(fileName);
     if (const std::optional<Damage> damage = damagedPart(written)) {

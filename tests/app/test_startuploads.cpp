@@ -1,7 +1,8 @@
 // What the program loads before its first window is painted, seen from inside
 // its own process (a test binary of its own, so that nothing another test
 // loaded counts): no image format plug-in (the compiled-in pictures are read
-// as the PNGs they are).
+// as the PNGs they are) and no spreadsheet library (loaded by the first XLSX
+// export).
 #include "app/Application.h"
 #include "app/MainUnit.h"
 #include "support/ModalWatcher.h"
@@ -43,11 +44,11 @@ class TestStartupLoads : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void firstWindowWithoutImagePlugins();
+    void firstWindowWithoutImagePluginsOrSpreadsheets();
     void toolbarExtensionArrowsAreQtsOwn();
 };
 
-void TestStartupLoads::firstWindowWithoutImagePlugins()
+void TestStartupLoads::firstWindowWithoutImagePluginsOrSpreadsheets()
 {
     QFile config(u"config.ini"_s);
     QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -90,6 +91,8 @@ void TestStartupLoads::firstWindowWithoutImagePlugins()
     // The client library is there: the data module has loaded it.
     QVERIFY2(loaded.filter(u"libfbclient"_s).size() == 1, qPrintable(loaded.join(u'\n')));
     QCOMPARE(loaded.filter(u"/imageformats/"_s), QStringList());
+    QCOMPARE(loaded.filter(u"libxlsxwriter"_s), QStringList());
+    QCOMPARE(loaded.filter(u"libcrypto"_s), QStringList());
 }
 
 void TestStartupLoads::toolbarExtensionArrowsAreQtsOwn()
@@ -99,8 +102,8 @@ void TestStartupLoads::toolbarExtensionArrowsAreQtsOwn()
     int argc = 1;
     TApplication app(argc, argv);
     const std::unique_ptr<QStyle> fusion(QStyleFactory::create(u"Fusion"_s));
-    for (QStyle::StandardPixmap arrow : {QStyle::SP_ToolBarHorizontalExtensionButton,
-                                         QStyle::SP_ToolBarVerticalExtensionButton}) {
+    for (QStyle::StandardPixmap arrow :
+         {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
         const QIcon ours = QApplication::style()->standardIcon(arrow);
         const QIcon qts = fusion->standardIcon(arrow);
         QCOMPARE(ours.availableSizes(), qts.availableSizes());
