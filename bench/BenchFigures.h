@@ -295,12 +295,12 @@ public:
         qint64 rows = 0;
         fbCall([&] {
             FbStatus status;
-            Firebird::IResultSet* cursor =
+            FbOwned<Firebird::IResultSet> cursor =
                 m_statement.openCursor(m_tr.handle(), m_hasInput ? &m_input : nullptr, m_inputBuffer.data());
             while (rows != limit &&
                    cursor->fetchNext(status.get(), m_row.data()) == Firebird::IStatus::RESULT_OK)
                 ++rows;
-            cursor->close(status.get());
+            cursor.end([&](Firebird::IResultSet* c) { c->close(status.get()); });
         });
         return rows;
     }

@@ -35,22 +35,16 @@ void Transaction::ensureStarted()
     m_connection.connect();
     fbCall([&] {
         FbStatus status;
-        Firebird::IXpbBuilder* tpb =
-            FbClient::get().util()->getXpbBuilder(status.get(), Firebird::IXpbBuilder::TPB, nullptr, 0);
-        try {
-            tpb->insertTag(status.get(), isc_tpb_concurrency);
-            tpb->insertTag(status.get(), isc_tpb_write);
-            tpb->insertTag(status.get(), isc_tpb_wait);
-            tpb->insertInt(status.get(), isc_tpb_lock_timeout, lockTimeoutSeconds);
-            m_transaction = m_connection.handle()->startTransaction(
-                status.get(), tpb->getBufferLength(status.get()), tpb->getBuffer(status.get()));
-        } catch (...) {
-            tpb->dispose();
-            throw;
-        }
-        tpb->dispose();
+        const FbOwned<Firebird::IXpbBuilder> tpb(
+            FbClient::get().util()->getXpbBuilder(status.get(), Firebird::IXpbBuilder::TPB, nullptr, 0));
+        tpb->insertTag(status.get(), isc_tpb_concurrency);
+        tpb->insertTag(status.get(), isc_tpb_write);
+        tpb->insertTag(status.get(), isc_tpb_wait);
+        tpb->insertInt(status.get(), isc_tpb_lock_timeout, lockTimeoutSeconds);
+        m_transaction.reset(m_connection.handle()->startTransaction(
+            status.get(), tpb->getBufferLength(status.get()), tpb->getBuffer(status.get())));
     });
-    m_connection.applySessionContext(m_transaction);
+    m_connection.applySessionContext(m_transaction.get());
 }
 
 void Transaction::commitRetaining()
@@ -67,8 +61,8 @@ void Transaction::executeControl(const char* sql)
 {
     fbCall([&] {
         FbStatus status;
-        m_connection.handle()->execute(status.get(), m_transaction, 0, sql, 3, nullptr, nullptr, nullptr,
-                                       nullptr);
+        m_connection.handle()->execute(status.get(), m_transaction.get(), 0, sql, 3, nullptr, nullptr,
+                                       nullptr, nullptr);
     });
 }
 
@@ -151,11 +145,11 @@ void Transaction::openGroup(const QString& label)
 
 void Transaction::numberGroup()
 {
-    if (m_group.number != 0 || !m_connection.hasJournal(m_transaction))
+    if (m_group.number != 0 || !m_connection.hasJournal(m_transaction.get()))
         return;
     // The procedure sets the session's TARVELA_GROUP, which the journal's triggers read.
     const QList<QVariantList> rows =
-        selectRows(m_connection, m_transaction, "select GROUP_NO from Journal_OpenGroup");
+        selectRows(m_connection, m_transaction.get(), "select GROUP_NO from Journal_OpenGroup");
     m_group.number = rows.value(0).value(0).toLongLong();
 }
 
@@ -169,7 +163,7 @@ void Transaction::closeGroup() noexcept
     try {
         if (m_transaction)
             executeStatement(
-                m_connection, m_transaction,
+                m_connection, m_transaction.get(),
                 "execute block as begin rdb$set_context('USER_SESSION', 'TARVELA_GROUP', null); end");
         if (group.changed && m_groupClosed)
             m_groupClosed(group);
@@ -203,9 +197,8 @@ void Transaction::restart()
             dataset->releaseCursor();
     fbCall([&] {
         FbStatus status;
-        m_transaction->commit(status.get());
+        m_transaction.end([&](Firebird::ITransaction* t) { t->commit(status.get()); });
     });
-    m_transaction = nullptr;
     ensureStarted();
     Q_EMIT catalogueChanged();
 }
@@ -229,16 +222,16 @@ std::optional<QString> Transaction::end(bool notify)
     std::optional<QString> commitError;
     FbStatus status;
     try {
-        m_transaction->commit(status.get());
+        m_transaction.end([&](Firebird::ITransaction* t) { t->commit(status.get()); });
     } catch (const Firebird::FbException& e) {
         commitError = FbClient::get().formatStatus(e.getStatus());
         try {
-            m_transaction->rollback(status.get());
+            m_transaction.end([&](Firebird::ITransaction* t) { t->rollback(status.get()); });
         } catch (const Firebird::FbException&) {
-            m_transaction->release();
+            // One that cannot be rolled back either (a lost connection) is released below.
         }
     }
-    m_transaction = nullptr;
+    m_transaction.reset();
     if (handlerError)
         std::rethrow_exception(handlerError);
     return commitError;
@@ -331,8 +324,8 @@ void Connection::attach(bool create)
     }
     client.attached();
     if (isRemote())
-        ServerWatch::instance().watch(m_attachment, attachName(), m_userName.toUtf8(), m_password.toUtf8(),
-                                      m_timeout);
+        ServerWatch::instance().watch(m_attachment.get(), attachName(), m_userName.toUtf8(),
+                                      m_password.toUtf8(), m_timeout);
 }
 
 QString silentServerText(int timeout)
@@ -346,34 +339,28 @@ void Connection::attachNow(bool create)
     FbClient& client = FbClient::get();
     fbCall([&] {
         FbStatus status;
-        Firebird::IXpbBuilder* dpb =
-            client.util()->getXpbBuilder(status.get(), Firebird::IXpbBuilder::DPB, nullptr, 0);
-        try {
-            if (!m_userName.isEmpty())
-                dpb->insertString(status.get(), isc_dpb_user_name, m_userName.toUtf8().constData());
-            if (!m_password.isEmpty())
-                dpb->insertString(status.get(), isc_dpb_password, m_password.toUtf8().constData());
-            if (!m_roleName.isEmpty())
-                dpb->insertString(status.get(), isc_dpb_sql_role_name, m_roleName.toUtf8().constData());
-            dpb->insertInt(status.get(), isc_dpb_sql_dialect, 3);
-            // A host that takes the connection but never answers fails within the timeout.
-            dpb->insertInt(status.get(), isc_dpb_connect_timeout, m_timeout);
-            const QByteArray name = attachName();
-            if (create) {
-                dpb->insertInt(status.get(), isc_dpb_page_size, 8192);
-                m_attachment = client.provider()->createDatabase(status.get(), name.constData(),
+        const FbOwned<Firebird::IXpbBuilder> dpb(
+            client.util()->getXpbBuilder(status.get(), Firebird::IXpbBuilder::DPB, nullptr, 0));
+        if (!m_userName.isEmpty())
+            dpb->insertString(status.get(), isc_dpb_user_name, m_userName.toUtf8().constData());
+        if (!m_password.isEmpty())
+            dpb->insertString(status.get(), isc_dpb_password, m_password.toUtf8().constData());
+        if (!m_roleName.isEmpty())
+            dpb->insertString(status.get(), isc_dpb_sql_role_name, m_roleName.toUtf8().constData());
+        dpb->insertInt(status.get(), isc_dpb_sql_dialect, 3);
+        // A host that takes the connection but never answers fails within the timeout.
+        dpb->insertInt(status.get(), isc_dpb_connect_timeout, m_timeout);
+        const QByteArray name = attachName();
+        if (create) {
+            dpb->insertInt(status.get(), isc_dpb_page_size, 8192);
+            m_attachment.reset(client.provider()->createDatabase(status.get(), name.constData(),
                                                                  dpb->getBufferLength(status.get()),
-                                                                 dpb->getBuffer(status.get()));
-            } else {
-                m_attachment = client.provider()->attachDatabase(status.get(), name.constData(),
+                                                                 dpb->getBuffer(status.get())));
+        } else {
+            m_attachment.reset(client.provider()->attachDatabase(status.get(), name.constData(),
                                                                  dpb->getBufferLength(status.get()),
-                                                                 dpb->getBuffer(status.get()));
-            }
-        } catch (...) {
-            dpb->dispose();
-            throw;
+                                                                 dpb->getBuffer(status.get())));
         }
-        dpb->dispose();
     });
 }
 
@@ -397,15 +384,14 @@ void Connection::disconnect()
     }
     for (Dataset* dataset : m_datasets)
         dataset->dropStatements();
-    ServerWatch::instance().forget(m_attachment);
+    ServerWatch::instance().forget(m_attachment.get());
     FbStatus status;
     try {
-        m_attachment->detach(status.get());
+        m_attachment.end([&](Firebird::IAttachment* a) { a->detach(status.get()); });
     } catch (const Firebird::FbException&) {
-        // A connection whose server has gone away cannot detach cleanly.
-        m_attachment->release();
+        // A connection whose server has gone away cannot detach cleanly: it is released below.
     }
-    m_attachment = nullptr;
+    m_attachment.reset();
     if (handlerError)
         std::rethrow_exception(handlerError);
 }
@@ -418,12 +404,11 @@ void Connection::dropDatabase()
         m_transaction->end(false);
     for (Dataset* dataset : m_datasets)
         dataset->dropStatements();
-    ServerWatch::instance().forget(m_attachment);
+    ServerWatch::instance().forget(m_attachment.get());
     fbCall([&] {
         FbStatus status;
-        m_attachment->dropDatabase(status.get());
+        m_attachment.end([&](Firebird::IAttachment* a) { a->dropDatabase(status.get()); });
     });
-    m_attachment = nullptr;
 }
 
 void Connection::registerDataset(Dataset* dataset)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/FbOwned.h"
+
 #include <firebird/Interface.h>
 
 #include <QList>
@@ -33,8 +35,8 @@ public:
     ~Transaction();
 
     const QString& name() const { return m_name; }
-    bool isActive() const { return m_transaction != nullptr; }
-    Firebird::ITransaction* handle() const { return m_transaction; }
+    bool isActive() const { return bool(m_transaction); }
+    Firebird::ITransaction* handle() const { return m_transaction.get(); }
 
     static constexpr int lockTimeoutSeconds = 5;
 
@@ -99,7 +101,7 @@ private:
 
     QString m_name;
     Connection& m_connection;
-    Firebird::ITransaction* m_transaction = nullptr;
+    FbOwned<Firebird::ITransaction> m_transaction;
     int m_changeDepth = 0;
     int m_groupDepth = 0;
     Group m_group;
@@ -173,7 +175,7 @@ public:
     // Runs before every connect (the data module reads its settings there).
     void setBeforeConnect(std::function<void()> hook) { m_beforeConnect = std::move(hook); }
 
-    bool isConnected() const { return m_attachment != nullptr; }
+    bool isConnected() const { return bool(m_attachment); }
     // Connects; does nothing when connected. Throws DatabaseError.
     void connect();
     // Creates the database (SQL dialect 3, no default character set) and stays connected.
@@ -185,7 +187,7 @@ public:
 
     Transaction& defaultTransaction() { return *m_transaction; }
     void setDefaultTransaction(Transaction* transaction) { m_transaction = transaction; }
-    Firebird::IAttachment* handle() const { return m_attachment; }
+    Firebird::IAttachment* handle() const { return m_attachment.get(); }
 
     // A context variable of the session (USER_SESSION), such as the account
     // that the journal records: set now when a transaction runs, and again
@@ -214,7 +216,7 @@ private:
     QString m_password;
     int m_timeout = defaultTimeout;
     QString m_roleName;
-    Firebird::IAttachment* m_attachment = nullptr;
+    FbOwned<Firebird::IAttachment> m_attachment;
     Transaction* m_transaction = nullptr;
     QList<Dataset*> m_datasets;
     std::function<void()> m_beforeConnect;

@@ -399,11 +399,11 @@ void Dataset::closeCursor()
         return;
     FbStatus status;
     try {
-        m_cursor->close(status.get());
+        m_cursor.end([&](Firebird::IResultSet* c) { c->close(status.get()); });
     } catch (const Firebird::FbException&) {
-        m_cursor->release();
+        // Not closed on the server (a lost connection): released below.
     }
-    m_cursor = nullptr;
+    m_cursor.reset();
 }
 
 void Dataset::reopenCursor()

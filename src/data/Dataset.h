@@ -240,7 +240,7 @@ Q_SIGNALS:
 protected:
     // Prepares what is needed and returns an open cursor; sets the layout
     // through setLayout() first.
-    virtual Firebird::IResultSet* openCursor() = 0;
+    virtual FbOwned<Firebird::IResultSet> openCursor() = 0;
     // Writes an edited (insert=false) or new row; returns the row as the
     // server stored it, in the same layout, or an empty buffer to keep ours.
     virtual std::vector<char> applyPost(const char* row, bool insert);
@@ -291,7 +291,7 @@ private:
     Connection& m_connection;
     DatasetState m_state = DatasetState::Inactive;
     MessageLayout m_layout;
-    Firebird::IResultSet* m_cursor = nullptr;
+    FbOwned<Firebird::IResultSet> m_cursor;
     RowStore m_store;
     std::vector<char*> m_rows;
     std::vector<char> m_editBuffer;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Error.h"
+#include "data/FbOwned.h"
 #include "data/ServerWatch.h"
 
 #include <firebird/Interface.h>

@@ -195,7 +195,7 @@ void Query::dropStatements()
     m_preparedText.clear();
 }
 
-Firebird::IResultSet* Query::openCursor()
+FbOwned<Firebird::IResultSet> Query::openCursor()
 {
     const ParsedSql parsed = parseParameters(sqlText());
     if (!m_statement || m_preparedText != parsed.text) {

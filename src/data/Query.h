@@ -71,7 +71,7 @@ public:
     void dropStatements() override;
 
 protected:
-    Firebird::IResultSet* openCursor() override;
+    FbOwned<Firebird::IResultSet> openCursor() override;
 
 private:
     void textChanged();

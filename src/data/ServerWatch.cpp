@@ -138,28 +138,27 @@ bool ServerWatch::answers(const Watched& server, int connectTimeout) const
     // A status of its own: the calls of this thread are not watched.
     FbClient& client = FbClient::get();
     Firebird::ThrowStatusWrapper status(client.master()->getStatus());
-    Firebird::IXpbBuilder* dpb = nullptr;
     bool answered = true;
     try {
-        dpb = client.util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0);
+        const FbOwned<Firebird::IXpbBuilder> dpb(
+            client.util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0));
         if (!server.userName.isEmpty())
             dpb->insertString(&status, isc_dpb_user_name, server.userName.constData());
         if (!server.password.isEmpty())
             dpb->insertString(&status, isc_dpb_password, server.password.constData());
         dpb->insertInt(&status, isc_dpb_connect_timeout, connectTimeout);
-        Firebird::IAttachment* probe = client.provider()->attachDatabase(
-            &status, server.databaseName.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
+        FbOwned<Firebird::IAttachment> probe(
+            client.provider()->attachDatabase(&status, server.databaseName.constData(),
+                                              dpb->getBufferLength(&status), dpb->getBuffer(&status)));
         try {
-            probe->detach(&status);
+            probe.end([&](Firebird::IAttachment* a) { a->detach(&status); });
         } catch (const Firebird::FbException&) {
-            probe->release();
+            // The holder releases it.
         }
     } catch (const Firebird::FbException& e) {
         // Any answer of the server, a refusal included, shows that it is there.
         answered = !isNetworkFailure(e.getStatus());
     }
-    if (dpb)
-        dpb->dispose();
     status.dispose();
     return answered;
 }

@@ -62,36 +62,7 @@ MessageLayout MessageLayout::share(const MessageLayout& other)
 {
     if (other.m_metadata)
         other.m_metadata->addRef();
-    return MessageLayout(other.m_metadata);
-}
-
-MessageLayout::~MessageLayout()
-{
-    release();
-}
-
-MessageLayout::MessageLayout(MessageLayout&& other) noexcept
-    : m_metadata(std::exchange(other.m_metadata, nullptr)), m_length(other.m_length),
-      m_columns(std::move(other.m_columns))
-{
-}
-
-MessageLayout& MessageLayout::operator=(MessageLayout&& other) noexcept
-{
-    if (this != &other) {
-        release();
-        m_metadata = std::exchange(other.m_metadata, nullptr);
-        m_length = other.m_length;
-        m_columns = std::move(other.m_columns);
-    }
-    return *this;
-}
-
-void MessageLayout::release()
-{
-    if (m_metadata)
-        m_metadata->release();
-    m_metadata = nullptr;
+    return MessageLayout(other.m_metadata.get());
 }
 
 bool MessageLayout::isNull(const char* buffer, int i) const
@@ -266,24 +237,17 @@ MessageLayout buildLayout(const std::vector<ColumnInfo>& columns)
 {
     return fbCall([&] {
         FbStatus status;
-        Firebird::IMetadataBuilder* builder =
-            FbClient::get().master()->getMetadataBuilder(status.get(), unsigned(columns.size()));
-        try {
-            for (unsigned i = 0; i < columns.size(); ++i) {
-                const ColumnInfo& c = columns[i];
-                builder->setType(status.get(), i, c.type | 1);
-                builder->setSubType(status.get(), i, c.subType);
-                builder->setLength(status.get(), i, c.length);
-                builder->setCharSet(status.get(), i, c.charSet);
-                builder->setScale(status.get(), i, c.scale);
-            }
-            Firebird::IMessageMetadata* metadata = builder->getMetadata(status.get());
-            builder->release();
-            return MessageLayout(metadata);
-        } catch (...) {
-            builder->release();
-            throw;
+        const FbOwned<Firebird::IMetadataBuilder> builder(
+            FbClient::get().master()->getMetadataBuilder(status.get(), unsigned(columns.size())));
+        for (unsigned i = 0; i < columns.size(); ++i) {
+            const ColumnInfo& c = columns[i];
+            builder->setType(status.get(), i, c.type | 1);
+            builder->setSubType(status.get(), i, c.subType);
+            builder->setLength(status.get(), i, c.length);
+            builder->setCharSet(status.get(), i, c.charSet);
+            builder->setScale(status.get(), i, c.scale);
         }
+        return MessageLayout(builder->getMetadata(status.get()));
     });
 }
 
@@ -291,9 +255,9 @@ Statement::Statement(Connection& connection, Firebird::ITransaction* transaction
 {
     fbCall([&] {
         FbStatus status;
-        m_statement =
-            connection.handle()->prepare(status.get(), transaction, unsigned(sql.size()), sql.constData(), 3,
-                                         Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+        m_statement.reset(connection.handle()->prepare(status.get(), transaction, unsigned(sql.size()),
+                                                       sql.constData(), 3,
+                                                       Firebird::IStatement::PREPARE_PREFETCH_METADATA));
         m_type = m_statement->getType(status.get());
         m_input = MessageLayout(m_statement->getInputMetadata(status.get()));
         Firebird::IMessageMetadata* output = m_statement->getOutputMetadata(status.get());
@@ -305,29 +269,23 @@ Statement::Statement(Connection& connection, Firebird::ITransaction* transaction
             m_output = std::move(described);
             return;
         }
-        Firebird::IMetadataBuilder* builder = output->getBuilder(status.get());
-        try {
-            for (int i = 0; i < described.count(); ++i) {
-                const ColumnInfo& c = described.column(i);
-                if (readNatively(c.type, c.scale))
-                    continue;
-                if ((c.type == SQL_SHORT || c.type == SQL_LONG || c.type == SQL_INT64) && c.scale != 0) {
-                    builder->setType(status.get(), unsigned(i), SQL_DOUBLE | 1);
-                    builder->setScale(status.get(), unsigned(i), 0);
-                } else {
-                    builder->setType(status.get(), unsigned(i), SQL_VARYING | 1);
-                    builder->setLength(status.get(), unsigned(i), 255);
-                    builder->setCharSet(status.get(), unsigned(i), 0);
-                    builder->setSubType(status.get(), unsigned(i), 0);
-                    builder->setScale(status.get(), unsigned(i), 0);
-                }
+        const FbOwned<Firebird::IMetadataBuilder> builder(output->getBuilder(status.get()));
+        for (int i = 0; i < described.count(); ++i) {
+            const ColumnInfo& c = described.column(i);
+            if (readNatively(c.type, c.scale))
+                continue;
+            if ((c.type == SQL_SHORT || c.type == SQL_LONG || c.type == SQL_INT64) && c.scale != 0) {
+                builder->setType(status.get(), unsigned(i), SQL_DOUBLE | 1);
+                builder->setScale(status.get(), unsigned(i), 0);
+            } else {
+                builder->setType(status.get(), unsigned(i), SQL_VARYING | 1);
+                builder->setLength(status.get(), unsigned(i), 255);
+                builder->setCharSet(status.get(), unsigned(i), 0);
+                builder->setSubType(status.get(), unsigned(i), 0);
+                builder->setScale(status.get(), unsigned(i), 0);
             }
-            m_output = MessageLayout(builder->getMetadata(status.get()));
-            builder->release();
-        } catch (...) {
-            builder->release();
-            throw;
         }
+        m_output = MessageLayout(builder->getMetadata(status.get()));
     });
 }
 
@@ -337,9 +295,9 @@ Statement::~Statement()
         return;
     FbStatus status;
     try {
-        m_statement->free(status.get());
+        m_statement.end([&](Firebird::IStatement* s) { s->free(status.get()); });
     } catch (const Firebird::FbException&) {
-        m_statement->release();
+        // Not freed on the server (a lost connection): the holder releases it.
     }
 }
 
@@ -418,13 +376,14 @@ MessageLayout Statement::bindParameters(const QList<QVariant>& values, std::vect
     return layout;
 }
 
-Firebird::IResultSet* Statement::openCursor(Firebird::ITransaction* transaction, const MessageLayout* input,
-                                            const char* inputBuffer)
+FbOwned<Firebird::IResultSet> Statement::openCursor(Firebird::ITransaction* transaction,
+                                                    const MessageLayout* input, const char* inputBuffer)
 {
     return fbCall([&] {
         FbStatus status;
-        return m_statement->openCursor(status.get(), transaction, input ? input->metadata() : nullptr,
-                                       const_cast<char*>(inputBuffer), m_output.metadata(), 0);
+        return FbOwned<Firebird::IResultSet>(
+            m_statement->openCursor(status.get(), transaction, input ? input->metadata() : nullptr,
+                                    const_cast<char*>(inputBuffer), m_output.metadata(), 0));
     });
 }
 
@@ -444,16 +403,11 @@ void Statement::forEachRow(Firebird::ITransaction* transaction, const MessageLay
 {
     fbCall([&] {
         FbStatus status;
-        Firebird::IResultSet* cursor = openCursor(transaction, input, inputBuffer);
+        FbOwned<Firebird::IResultSet> cursor = openCursor(transaction, input, inputBuffer);
         std::vector<char> row(m_output.length());
-        try {
-            while (cursor->fetchNext(status.get(), row.data()) == Firebird::IStatus::RESULT_OK)
-                handle(m_output, row.data());
-            cursor->close(status.get());
-        } catch (...) {
-            cursor->release();
-            throw;
-        }
+        while (cursor->fetchNext(status.get(), row.data()) == Firebird::IStatus::RESULT_OK)
+            handle(m_output, row.data());
+        cursor.end([&](Firebird::IResultSet* c) { c->close(status.get()); });
     });
 }
 
@@ -502,36 +456,30 @@ QList<QVariantList> selectCommitted(Connection& connection, const QByteArray& sq
                                     const QVariantList& parameters)
 {
     connection.connect();
-    Firebird::ITransaction* transaction = nullptr;
+    FbOwned<Firebird::ITransaction> transaction;
     fbCall([&] {
         FbStatus status;
-        Firebird::IXpbBuilder* tpb =
-            FbClient::get().util()->getXpbBuilder(status.get(), Firebird::IXpbBuilder::TPB, nullptr, 0);
-        try {
-            tpb->insertTag(status.get(), isc_tpb_read_committed);
-            tpb->insertTag(status.get(), isc_tpb_rec_version);
-            tpb->insertTag(status.get(), isc_tpb_read);
-            transaction = connection.handle()->startTransaction(
-                status.get(), tpb->getBufferLength(status.get()), tpb->getBuffer(status.get()));
-        } catch (...) {
-            tpb->dispose();
-            throw;
-        }
-        tpb->dispose();
+        const FbOwned<Firebird::IXpbBuilder> tpb(
+            FbClient::get().util()->getXpbBuilder(status.get(), Firebird::IXpbBuilder::TPB, nullptr, 0));
+        tpb->insertTag(status.get(), isc_tpb_read_committed);
+        tpb->insertTag(status.get(), isc_tpb_rec_version);
+        tpb->insertTag(status.get(), isc_tpb_read);
+        transaction.reset(connection.handle()->startTransaction(
+            status.get(), tpb->getBufferLength(status.get()), tpb->getBuffer(status.get())));
     });
     try {
-        QList<QVariantList> rows = selectRows(connection, transaction, sql, parameters);
+        QList<QVariantList> rows = selectRows(connection, transaction.get(), sql, parameters);
         fbCall([&] {
             FbStatus status;
-            transaction->commit(status.get());
+            transaction.end([&](Firebird::ITransaction* t) { t->commit(status.get()); });
         });
         return rows;
     } catch (...) {
         FbStatus status;
         try {
-            transaction->rollback(status.get());
+            transaction.end([&](Firebird::ITransaction* t) { t->rollback(status.get()); });
         } catch (const Firebird::FbException&) {
-            transaction->release();
+            // Not rolled back (a lost connection): the holder releases it.
         }
         throw;
     }

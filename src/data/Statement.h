@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/FbOwned.h"
+
 #include <firebird/Interface.h>
 
 #include <QByteArray>
@@ -37,20 +39,19 @@ class MessageLayout
 public:
     MessageLayout() = default;
     explicit MessageLayout(Firebird::IMessageMetadata* metadata); // takes over one reference
-    ~MessageLayout();
-    MessageLayout(MessageLayout&& other) noexcept;
-    MessageLayout& operator=(MessageLayout&& other) noexcept;
+    MessageLayout(MessageLayout&& other) noexcept = default;
+    MessageLayout& operator=(MessageLayout&& other) noexcept = default;
     MessageLayout(const MessageLayout&) = delete;
     MessageLayout& operator=(const MessageLayout&) = delete;
 
     // A second layout over the same metadata.
     static MessageLayout share(const MessageLayout& other);
 
-    Firebird::IMessageMetadata* metadata() const { return m_metadata; }
+    Firebird::IMessageMetadata* metadata() const { return m_metadata.get(); }
     unsigned length() const { return m_length; }
     int count() const { return int(m_columns.size()); }
     const ColumnInfo& column(int i) const { return m_columns[std::size_t(i)]; }
-    bool isValid() const { return m_metadata != nullptr; }
+    bool isValid() const { return bool(m_metadata); }
 
     // Reading and writing values inside a message buffer.
     bool isNull(const char* buffer, int i) const;
@@ -72,8 +73,7 @@ public:
     static bool isFloat(const ColumnInfo& c);
 
 private:
-    void release();
-    Firebird::IMessageMetadata* m_metadata = nullptr;
+    FbOwned<Firebird::IMessageMetadata> m_metadata;
     unsigned m_length = 0;
     std::vector<ColumnInfo> m_columns;
 };
@@ -93,7 +93,7 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    Firebird::IStatement* handle() const { return m_statement; }
+    Firebird::IStatement* handle() const { return m_statement.get(); }
     unsigned type() const { return m_type; }
     // The parameters' and the result's layouts as the server describes them;
     // result columns of types that the data layer does not read natively are
@@ -105,8 +105,8 @@ public:
     // or QString text) and returns its layout; the buffer is filled.
     MessageLayout bindParameters(const QList<QVariant>& values, std::vector<char>& buffer) const;
 
-    Firebird::IResultSet* openCursor(Firebird::ITransaction* transaction, const MessageLayout* input,
-                                     const char* inputBuffer);
+    FbOwned<Firebird::IResultSet> openCursor(Firebird::ITransaction* transaction, const MessageLayout* input,
+                                             const char* inputBuffer);
     void execute(Firebird::ITransaction* transaction, const MessageLayout* input, const char* inputBuffer);
     // Opens the cursor and hands every row of the result, as a message buffer
     // of output(), to a function; the statement may run again with new parameters.
@@ -114,7 +114,7 @@ public:
                     const std::function<void(const MessageLayout& layout, const char* row)>& handle);
 
 private:
-    Firebird::IStatement* m_statement = nullptr;
+    FbOwned<Firebird::IStatement> m_statement;
     unsigned m_type = 0;
     MessageLayout m_input;
     MessageLayout m_output;

@@ -90,7 +90,7 @@ void Table::readCatalog()
         m_primaryKey.append(row[0].toString().trimmed().toLatin1());
 }
 
-Firebird::IResultSet* Table::openCursor()
+FbOwned<Firebird::IResultSet> Table::openCursor()
 {
     // The catalogue and the statements are read and prepared anew at every
     // opening, so a changed table is seen as it is now.
@@ -131,9 +131,7 @@ Firebird::IResultSet* Table::openCursor()
     }
     setLayout(MessageLayout::share(out));
     prepareModifications();
-    Firebird::IResultSet* cursor =
-        m_select->openCursor(connection().defaultTransaction().handle(), nullptr, nullptr);
-    return cursor;
+    return m_select->openCursor(connection().defaultTransaction().handle(), nullptr, nullptr);
 }
 
 std::unique_ptr<Statement> Table::tryPrepare(const QByteArray& sql, std::optional<RowChange> change)
@@ -273,10 +271,10 @@ std::vector<char> Table::reread(const char* row, bool byPrimaryKey)
     std::vector<char> stored(layout().length(), 0);
     fbCall([&] {
         FbStatus status;
-        Firebird::IResultSet* cursor =
+        FbOwned<Firebird::IResultSet> cursor =
             statement->openCursor(connection().defaultTransaction().handle(), &p.layout, p.buffer.data());
         const bool found = cursor->fetchNext(status.get(), stored.data()) == Firebird::IStatus::RESULT_OK;
-        cursor->close(status.get());
+        cursor.end([&](Firebird::IResultSet* c) { c->close(status.get()); });
         if (!found)
             stored.clear();
     });

@@ -42,7 +42,7 @@ public:
     QString changeRefusal(RowChange change) const override;
 
 protected:
-    Firebird::IResultSet* openCursor() override;
+    FbOwned<Firebird::IResultSet> openCursor() override;
     std::vector<char> applyPost(const char* row, bool insert) override;
     void applyDelete(const char* row) override;
     QByteArray rowKey(const char* row) const override;
