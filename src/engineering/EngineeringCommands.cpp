@@ -1,7 +1,5 @@
 #include "engineering/EngineeringCommands.h"
 
-#include "browser/MechanismFind.h"
-#include "browser/MechanismList.h"
 #include "browser/StructureRows.h"
 #include "core/ErrorDisplay.h"
 #include "core/WaitCursor.h"
@@ -21,18 +19,19 @@ using namespace Qt::StringLiterals;
 
 namespace tarvela {
 
-EngineeringCommands::EngineeringCommands(QWidget* mainWindow, MechanismList& list, UsageCommands& usage,
-                                         CatalogueEditing& editing, TMainDM& dm)
-    : QObject(mainWindow), m_mainWindow(mainWindow), m_list(list), m_usage(usage), m_editing(editing),
-      m_dm(dm), m_editor(dm)
+EngineeringCommands::EngineeringCommands(QWidget* mainWindow, UsageCommands& usage, CatalogueEditing& editing,
+                                         TMainDM& dm, GoTo goTo)
+    : QObject(mainWindow), m_mainWindow(mainWindow), m_goTo(std::move(goTo)), m_usage(usage),
+      m_editing(editing), m_dm(dm), m_editor(dm)
 {
     setObjectName(u"EngineeringCommands"_s);
     const QKeySequence replaceKey(Qt::CTRL | Qt::SHIFT | Qt::Key_U);
-    N_EngineeringMI = list.MechPM->addSeparator();
-    ReplaceMI = list.MechPM->addAction(u"Заменить в составах..."_s);
+    N_EngineeringMI = new QAction(this);
+    N_EngineeringMI->setSeparator(true);
+    ReplaceMI = new QAction(u"Заменить в составах..."_s, this);
     ReplaceMI->setObjectName(u"ReplaceMI"_s);
     ReplaceMI->setShortcut(replaceKey);
-    CopyMI = list.MechPM->addAction(u"Создать копию..."_s);
+    CopyMI = new QAction(u"Создать копию..."_s, this);
     CopyMI->setObjectName(u"CopyMI"_s);
     CopyMI->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
     for (QAction* action : {ReplaceMI, CopyMI}) {
@@ -142,7 +141,7 @@ void EngineeringCommands::CopyMIClick()
         setReplacement(m_editor, plan, copy);
         replace(std::move(plan), m_mainWindow);
     }
-    goToMechanism(m_list, m_dm, copy.id, copy.className);
+    m_goTo(copy.id, copy.className);
     showChange();
     m_usage.compare({.ID = original->id, .Quantity = 1, .Class = original->className, .Name = original->name},
                     {.ID = copy.id, .Quantity = 1, .Class = copy.className, .Name = copy.name});
@@ -153,12 +152,6 @@ void EngineeringCommands::showChange()
     m_editing.showChange(m_editing.currentSelection());
     if (m_usage.UsageForm->isVisible())
         m_usage.UsageForm->RefreshUsage();
-}
-
-EngineeringCommands* installEngineeringCommands(QWidget* mainWindow, MechanismList& list,
-                                                UsageCommands& usage, CatalogueEditing& editing, TMainDM& dm)
-{
-    return new EngineeringCommands(mainWindow, list, usage, editing, dm);
 }
 
 } // namespace tarvela

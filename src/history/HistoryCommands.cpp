@@ -1,8 +1,5 @@
 #include "history/HistoryCommands.h"
 
-#include "browser/MechanismList.h"
-#include "browser/StructureTable.h"
-#include "browser/StructureTreePage.h"
 #include "core/ErrorDisplay.h"
 #include "core/WaitCursor.h"
 #include "data/DataUnit.h"
@@ -17,14 +14,12 @@ using namespace Qt::StringLiterals;
 
 namespace tarvela {
 
-HistoryCommands::HistoryCommands(QWidget* mainWindow, TMainDM& dm, MechanismList& list, StructureTable& table,
-                                 StructureTreePage& tree, CatalogueEditing& editing)
-    : QObject(mainWindow), undo(new ChangeUndo(dm, this)), m_dm(dm), m_list(list), m_editing(editing)
+HistoryCommands::HistoryCommands(QWidget* mainWindow, TMainDM& dm, CatalogueEditing& editing)
+    : QObject(mainWindow), undo(new ChangeUndo(dm, this)), m_dm(dm), m_editing(editing)
 {
     setObjectName(u"HistoryCommands"_s);
     HistoryForm = new THistoryForm(dm, mainWindow);
-    list.MechPM->addSeparator();
-    HistoryMI = list.MechPM->addAction(u"История изменений"_s);
+    HistoryMI = new QAction(u"История изменений"_s, this);
     HistoryMI->setObjectName(u"HistoryMI"_s);
     HistoryMI->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     UndoMI = new QAction(u"Отменить"_s, this);
@@ -38,12 +33,6 @@ HistoryCommands::HistoryCommands(QWidget* mainWindow, TMainDM& dm, MechanismList
         // The keys work wherever the focus is in the main window.
         action->setShortcutContext(Qt::WindowShortcut);
         mainWindow->addAction(action);
-    }
-    for (QMenu* menu : {list.MechPM, table.StrPM, tree.TreePM}) {
-        menu->addSeparator();
-        menu->addAction(UndoMI);
-        menu->addAction(RedoMI);
-        connect(menu, &QMenu::aboutToShow, this, guard(this, &HistoryCommands::updateCaptions));
     }
     connect(HistoryMI, &QAction::triggered, this, guard(this, &HistoryCommands::HistoryMIClick));
     connect(UndoMI, &QAction::triggered, this, guard(this, &HistoryCommands::UndoMIClick));
@@ -106,11 +95,12 @@ void HistoryCommands::RedoMIClick()
     undo->redo();
 }
 
-HistoryCommands* installHistoryCommands(QWidget* mainWindow, TMainDM& dm, MechanismList& list,
-                                        StructureTable& table, StructureTreePage& tree,
-                                        CatalogueEditing& editing)
+void HistoryCommands::addUndoItems(QMenu* menu)
 {
-    return new HistoryCommands(mainWindow, dm, list, table, tree, editing);
+    menu->addSeparator();
+    menu->addAction(UndoMI);
+    menu->addAction(RedoMI);
+    connect(menu, &QMenu::aboutToShow, this, guard(this, &HistoryCommands::updateCaptions));
 }
 
 } // namespace tarvela

@@ -3,15 +3,13 @@
 #include <QObject>
 
 class QAction;
+class QMenu;
 class QWidget;
 
 namespace tarvela {
 
 class CatalogueEditing;
 class ChangeUndo;
-class MechanismList;
-class StructureTable;
-class StructureTreePage;
 class THistoryForm;
 class TMainDM;
 
@@ -22,13 +20,14 @@ class TMainDM;
 // mechanism grid, the structure table and the tree, after their own items,
 // with keys that work anywhere in the main window; the administrator's only,
 // hidden for any other account. The items name what they would take back.
+// The application puts HistoryMI into the grid's menu and the undo items
+// into the three menus (addUndoItems).
 class HistoryCommands : public QObject
 {
     Q_OBJECT
 
 public:
-    HistoryCommands(QWidget* mainWindow, TMainDM& dm, MechanismList& list, StructureTable& table,
-                    StructureTreePage& tree, CatalogueEditing& editing);
+    HistoryCommands(QWidget* mainWindow, TMainDM& dm, CatalogueEditing& editing);
 
     ChangeUndo* undo;
     THistoryForm* HistoryForm;
@@ -40,6 +39,9 @@ public:
     void UndoMIClick();
     void RedoMIClick();
 
+    // A separator, UndoMI and RedoMI at the end of a popup menu, named afresh as it opens.
+    void addUndoItems(QMenu* menu);
+
 private:
     void updateCommands();
     // Names what the items would take back (reads the journal: only as a menu opens).
@@ -47,12 +49,7 @@ private:
     void showReverted();
 
     TMainDM& m_dm;
-    MechanismList& m_list;
     CatalogueEditing& m_editing;
 };
-
-HistoryCommands* installHistoryCommands(QWidget* mainWindow, TMainDM& dm, MechanismList& list,
-                                        StructureTable& table, StructureTreePage& tree,
-                                        CatalogueEditing& editing);
 
 } // namespace tarvela

@@ -1,6 +1,5 @@
 #include "import/ImportCommands.h"
 
-#include "browser/MechanismList.h"
 #include "browser/StructureRows.h"
 #include "core/Error.h"
 #include "core/ErrorDisplay.h"
@@ -18,12 +17,10 @@ using namespace Qt::StringLiterals;
 
 namespace tarvela {
 
-ImportCommands::ImportCommands(QWidget* mainWindow, MechanismList& list, TMainDM& dm)
-    : QObject(mainWindow), m_dm(&dm)
+ImportCommands::ImportCommands(QWidget* mainWindow, TMainDM& dm) : QObject(mainWindow), m_dm(&dm)
 {
     setObjectName(u"ImportCommands"_s);
-    list.MechPM->addSeparator();
-    ImportMI = list.MechPM->addAction(u"Импорт состава..."_s);
+    ImportMI = new QAction(u"Импорт состава..."_s, this);
     ImportMI->setObjectName(u"ImportMI"_s);
     ImportMI->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     ImportMI->setShortcutContext(Qt::WindowShortcut);
@@ -101,11 +98,6 @@ bool ImportCommands::importFile(const QString& fileName)
     dm.Refresh();
     showInformation(window(), u"Импорт сохранён. "_s + importSummary(plan));
     return true;
-}
-
-ImportCommands* installImportCommands(QWidget* mainWindow, MechanismList& list, TMainDM& dm)
-{
-    return new ImportCommands(mainWindow, list, dm);
 }
 
 } // namespace tarvela

@@ -9,10 +9,10 @@ class QWidget;
 
 namespace tarvela {
 
-class MechanismList;
 class TMainDM;
 
-// "Импорт состава..." (Ctrl+I) at the end of the mechanism grid's menu, for
+// "Импорт состава..." (Ctrl+I; the application puts it at the end of the
+// mechanism grid's menu), for
 // the administrator only: a CSV file or an XLSX workbook is read, its columns
 // mapped, every row checked (the problems listed, nothing stored), the change
 // previewed, and, once confirmed, stored in one durable change.
@@ -21,7 +21,7 @@ class ImportCommands : public QObject
     Q_OBJECT
 
 public:
-    ImportCommands(QWidget* mainWindow, MechanismList& list, TMainDM& dm);
+    ImportCommands(QWidget* mainWindow, TMainDM& dm);
 
     QAction* ImportMI;
 
@@ -36,7 +36,5 @@ private:
 
     QPointer<TMainDM> m_dm;
 };
-
-ImportCommands* installImportCommands(QWidget* mainWindow, MechanismList& list, TMainDM& dm);
 
 } // namespace tarvela

@@ -1,7 +1,6 @@
 #include "requirement/RequirementCommands.h"
 
-#include "browser/MechanismList.h"
-#include "browser/StructureTreePage.h"
+#include "browser/StructureRows.h"
 #include "core/ErrorDisplay.h"
 #include "data/DataUnit.h"
 #include "requirement/RequirementUnit.h"
@@ -14,15 +13,13 @@ using namespace Qt::StringLiterals;
 
 namespace tarvela {
 
-RequirementCommands::RequirementCommands(QWidget* mainWindow, MechanismList& list, TMainDM& dm)
-    : QObject(mainWindow), m_dm(&dm)
+RequirementCommands::RequirementCommands(QWidget* mainWindow, TMainDM& dm) : QObject(mainWindow), m_dm(&dm)
 {
     setObjectName(u"RequirementCommands"_s);
     RequirementForm = new TRequirementForm(
         *dm.TarvelaDB, [this] { return m_dm ? selectedMechanism(*m_dm) : std::nullopt; }, mainWindow);
 
-    list.MechPM->addSeparator();
-    RequirementMI = list.MechPM->addAction(u"Потребность..."_s);
+    RequirementMI = new QAction(u"Потребность..."_s, this);
     RequirementMI->setObjectName(u"RequirementMI"_s);
     RequirementMI->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     RequirementMI->setShortcutContext(Qt::WindowShortcut);
@@ -36,11 +33,6 @@ void RequirementCommands::RequirementMIClick()
     RequirementForm->raise();
     RequirementForm->activateWindow();
     RequirementForm->PlanSG->setFocus();
-}
-
-RequirementCommands* installRequirementCommands(QWidget* mainWindow, MechanismList& list, TMainDM& dm)
-{
-    return new RequirementCommands(mainWindow, list, dm);
 }
 
 } // namespace tarvela

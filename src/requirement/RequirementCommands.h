@@ -8,20 +8,19 @@ class QWidget;
 
 namespace tarvela {
 
-class MechanismList;
 class TMainDM;
 class TRequirementForm;
 
-// The requirement command of the mechanism grid: "Потребность..." at the end
-// of its popup menu, with a shortcut (Ctrl+R) that works anywhere in the main
-// window, for every account, since it only reads. It opens the requirement
-// window.
+// The requirement command of the mechanism grid: "Потребность..." (put at the
+// end of its popup menu by the application), with a shortcut (Ctrl+R) that
+// works anywhere in the main window, for every account, since it only reads.
+// It opens the requirement window.
 class RequirementCommands : public QObject
 {
     Q_OBJECT
 
 public:
-    RequirementCommands(QWidget* mainWindow, MechanismList& list, TMainDM& dm);
+    RequirementCommands(QWidget* mainWindow, TMainDM& dm);
 
     QAction* RequirementMI; // "Потребность...", Ctrl+R
     TRequirementForm* RequirementForm;
@@ -31,7 +30,5 @@ public:
 private:
     QPointer<TMainDM> m_dm;
 };
-
-RequirementCommands* installRequirementCommands(QWidget* mainWindow, MechanismList& list, TMainDM& dm);
 
 } // namespace tarvela
