@@ -15,10 +15,10 @@ using namespace Qt::StringLiterals;
 namespace tarvela {
 
 HistoryCommands::HistoryCommands(QWidget* mainWindow, TMainDM& dm, CatalogueEditing& editing)
-    : QObject(mainWindow), undo(new ChangeUndo(dm, this)), m_dm(dm), m_editing(editing)
+    : QObject(mainWindow), undo(new ChangeUndo(dm, this)), m_dm(dm), m_editing(editing),
+      m_mainWindow(mainWindow)
 {
     setObjectName(u"HistoryCommands"_s);
-    HistoryForm = new THistoryForm(dm, mainWindow);
     HistoryMI = new QAction(u"История изменений"_s, this);
     HistoryMI->setObjectName(u"HistoryMI"_s);
     HistoryMI->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
@@ -71,12 +71,21 @@ void HistoryCommands::updateCaptions()
         RedoMI->setText(u"Повторить: "_s + undo->redoLabel());
 }
 
+THistoryForm* HistoryCommands::historyForm()
+{
+    // Not at start-up: a window that is not open costs the start its making.
+    if (!m_historyForm)
+        m_historyForm = new THistoryForm(m_dm, m_mainWindow);
+    return m_historyForm;
+}
+
 void HistoryCommands::HistoryMIClick()
 {
-    HistoryForm->show();
-    HistoryForm->raise();
-    HistoryForm->activateWindow();
-    HistoryForm->RefreshHistory();
+    THistoryForm* form = historyForm();
+    form->show();
+    form->raise();
+    form->activateWindow();
+    form->RefreshHistory();
 }
 
 void HistoryCommands::UndoMIClick()

@@ -30,7 +30,8 @@ public:
     HistoryCommands(QWidget* mainWindow, TMainDM& dm, CatalogueEditing& editing);
 
     ChangeUndo* undo;
-    THistoryForm* HistoryForm;
+    // The history window, made when it is first asked for (it belongs to the main window).
+    THistoryForm* historyForm();
     QAction* HistoryMI;
     QAction* UndoMI;
     QAction* RedoMI;
@@ -50,6 +51,8 @@ private:
 
     TMainDM& m_dm;
     CatalogueEditing& m_editing;
+    QWidget* m_mainWindow;
+    THistoryForm* m_historyForm = nullptr;
 };
 
 } // namespace tarvela

@@ -13,12 +13,10 @@ using namespace Qt::StringLiterals;
 
 namespace tarvela {
 
-RequirementCommands::RequirementCommands(QWidget* mainWindow, TMainDM& dm) : QObject(mainWindow), m_dm(&dm)
+RequirementCommands::RequirementCommands(QWidget* mainWindow, TMainDM& dm)
+    : QObject(mainWindow), m_dm(&dm), m_mainWindow(mainWindow)
 {
     setObjectName(u"RequirementCommands"_s);
-    RequirementForm = new TRequirementForm(
-        *dm.TarvelaDB, [this] { return m_dm ? selectedMechanism(*m_dm) : std::nullopt; }, mainWindow);
-
     RequirementMI = new QAction(u"Потребность..."_s, this);
     RequirementMI->setObjectName(u"RequirementMI"_s);
     RequirementMI->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
@@ -27,12 +25,25 @@ RequirementCommands::RequirementCommands(QWidget* mainWindow, TMainDM& dm) : QOb
     connect(RequirementMI, &QAction::triggered, this, guard(this, &RequirementCommands::RequirementMIClick));
 }
 
+TRequirementForm* RequirementCommands::requirementForm()
+{
+    // Not at start-up: a window that is not open costs the start its making.
+    if (!m_requirementForm && m_dm)
+        m_requirementForm = new TRequirementForm(
+            *m_dm->TarvelaDB, [this] { return m_dm ? selectedMechanism(*m_dm) : std::nullopt; },
+            m_mainWindow);
+    return m_requirementForm;
+}
+
 void RequirementCommands::RequirementMIClick()
 {
-    RequirementForm->show();
-    RequirementForm->raise();
-    RequirementForm->activateWindow();
-    RequirementForm->PlanSG->setFocus();
+    TRequirementForm* form = requirementForm();
+    if (!form)
+        return;
+    form->show();
+    form->raise();
+    form->activateWindow();
+    form->PlanSG->setFocus();
 }
 
 } // namespace tarvela

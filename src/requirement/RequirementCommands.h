@@ -23,12 +23,15 @@ public:
     RequirementCommands(QWidget* mainWindow, TMainDM& dm);
 
     QAction* RequirementMI; // "Потребность...", Ctrl+R
-    TRequirementForm* RequirementForm;
+    // The requirement window, made when it is first asked for (it belongs to the main window).
+    TRequirementForm* requirementForm();
 
     void RequirementMIClick();
 
 private:
     QPointer<TMainDM> m_dm;
+    QWidget* m_mainWindow;
+    TRequirementForm* m_requirementForm = nullptr;
 };
 
 } // namespace tarvela

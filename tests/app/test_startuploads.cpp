@@ -1,8 +1,8 @@
 // What the program loads before its first window is painted, seen from inside
 // its own process (a test binary of its own, so that nothing another test
 // loaded counts): no image format plug-in (the compiled-in pictures are read
-// as the PNGs they are) and no spreadsheet library (loaded by the first XLSX
-// export).
+// as the PNGs they are), no spreadsheet library (loaded by the first XLSX
+// export), and no window that is not open.
 #include "app/Application.h"
 #include "app/MainUnit.h"
 #include "support/ModalWatcher.h"
@@ -44,11 +44,11 @@ class TestStartupLoads : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void firstWindowWithoutImagePluginsOrSpreadsheets();
+    void firstWindowNeedsNoMore();
     void toolbarExtensionArrowsAreQtsOwn();
 };
 
-void TestStartupLoads::firstWindowWithoutImagePluginsOrSpreadsheets()
+void TestStartupLoads::firstWindowNeedsNoMore()
 {
     QFile config(u"config.ini"_s);
     QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -60,6 +60,7 @@ void TestStartupLoads::firstWindowWithoutImagePluginsOrSpreadsheets()
     std::unique_ptr<ModalWatcher> watcher;
     QStringList loaded;
     QString firstWindow;
+    QStringList windows;
     StartOptions options;
     options.beforeShow = [&](TMainForm& form) {
         watcher = std::make_unique<ModalWatcher>();
@@ -70,6 +71,8 @@ void TestStartupLoads::firstWindowWithoutImagePluginsOrSpreadsheets()
                 // the dialogs and the data module are all made.
                 firstWindow = QString::fromLatin1(tip->metaObject()->className());
                 loaded = loadedObjects();
+                for (QWidget* window : QApplication::topLevelWidgets())
+                    windows.append(QString::fromLatin1(window->metaObject()->className()));
                 QTest::keyClick(tip, Qt::Key_Escape);
             })
             .then(ModalWatcher::press(QMessageBox::Yes));
@@ -93,6 +96,10 @@ void TestStartupLoads::firstWindowWithoutImagePluginsOrSpreadsheets()
     QCOMPARE(loaded.filter(u"/imageformats/"_s), QStringList());
     QCOMPARE(loaded.filter(u"libxlsxwriter"_s), QStringList());
     QCOMPARE(loaded.filter(u"libcrypto"_s), QStringList());
+    // Windows that are not open are made when first asked for.
+    QVERIFY2(windows.contains(u"tarvela::TMainForm"_s), qPrintable(windows.join(u' ')));
+    QVERIFY2(!windows.contains(u"tarvela::THistoryForm"_s), qPrintable(windows.join(u' ')));
+    QVERIFY2(!windows.contains(u"tarvela::TRequirementForm"_s), qPrintable(windows.join(u' ')));
 }
 
 void TestStartupLoads::toolbarExtensionArrowsAreQtsOwn()

@@ -59,7 +59,7 @@ void TestHistoryWindow::showsEveryClientsChanges()
     db.execute("update TCOMPOSITION set QUANTITY = 6 where MECHANISM_ID = 3 and CONSTITUENT_ID = 4");
     QVERIFY(app.selectMechanism(3));
     commands->HistoryMI->trigger();
-    THistoryForm& form = *commands->HistoryForm;
+    THistoryForm& form = *commands->historyForm();
     QVERIFY(form.isVisible());
     QCOMPARE(form.windowTitle(), u"История изменений: 3 «Узел В»"_s);
     const HistoryModel& model = *form.model;

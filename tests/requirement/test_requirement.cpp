@@ -270,7 +270,7 @@ private Q_SLOTS:
         app.form().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&app.form()));
         QTest::keyClick(&app.form(), Qt::Key_R, Qt::ControlModifier);
-        TRequirementForm& form = *commands->RequirementForm;
+        TRequirementForm& form = *commands->requirementForm();
         QVERIFY(form.isVisible());
 
         QVERIFY(app.selectMechanism(1));
