@@ -616,7 +616,12 @@ void Dataset::edit()
     emitEvent(DataEvent::StateChanged);
 }
 
-QString Dataset::changeRefusal(RowChange) const
+QString Dataset::changeRefusal(RowChange change) const
+{
+    return m_refused.isEmpty() ? ownChangeRefusal(change) : m_refused;
+}
+
+QString Dataset::ownChangeRefusal(RowChange) const
 {
     return m_canModify ? QString()
                        : datasetError(QStringLiteral("Cannot modify a read-only dataset")).message();
@@ -689,6 +694,9 @@ void Dataset::post()
     if (m_state != DatasetState::Edit && m_state != DatasetState::Insert)
         return;
     const bool inserting = m_state == DatasetState::Insert;
+    // Changes refused since the row was begun stay unposted, with the user's values.
+    if (!m_refused.isEmpty())
+        throw DatabaseError(m_refused);
     const char* buffer = inserting ? m_rows[std::size_t(m_current)] : m_editBuffer.data();
     for (const Field* f : std::as_const(m_fields)) {
         if (f->isRequired() && (f->m_column < 0 || m_layout.isNull(buffer, f->m_column)))

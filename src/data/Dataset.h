@@ -200,9 +200,13 @@ public:
 
     // Editing.
     bool canModify() const { return m_canModify; }
-    // Why a change of that kind cannot be made here (the dataset is read-only,
-    // the server refuses the right); empty when it can.
-    virtual QString changeRefusal(RowChange change) const;
+    // Why a change of that kind cannot be made here (every change is refused
+    // for now, the dataset is read-only, the server refuses the right); empty
+    // when it can.
+    QString changeRefusal(RowChange change) const;
+    // A reason that refuses every change while it is set, whatever the
+    // dataset itself allows; an empty one refuses nothing.
+    void setChangesRefused(const QString& reason) { m_refused = reason; }
     // Throws the refusal, if any.
     void requireChange(RowChange change) const;
     void edit();
@@ -245,6 +249,8 @@ protected:
     // server stored it, in the same layout, or an empty buffer to keep ours.
     virtual std::vector<char> applyPost(const char* row, bool insert);
     virtual void applyDelete(const char* row);
+    // Why the dataset itself cannot make a change of that kind; empty when it can.
+    virtual QString ownChangeRefusal(RowChange change) const;
 
     void setLayout(MessageLayout layout) { m_layout = std::move(layout); }
     void setCanModify(bool canModify) { m_canModify = canModify; }
@@ -308,6 +314,7 @@ private:
     std::function<void(Dataset&)> m_afterClose;
     std::function<void(Dataset&)> m_onNewRecord;
     std::function<std::optional<QString>(const QString&)> m_refusalWords;
+    QString m_refused;
 };
 
 } // namespace tarvela

@@ -5,6 +5,8 @@
 #include "data/Connection.h"
 #include "data/FbClient.h"
 
+#include <QDateTime>
+
 #include <cstring>
 
 namespace tarvela {
@@ -336,6 +338,14 @@ MessageLayout Statement::bindParameters(const QList<QVariant>& values, std::vect
         case QMetaType::Float:
             c.type = SQL_DOUBLE;
             c.length = 8;
+            break;
+        case QMetaType::QDateTime:
+            // As the server reads a timestamp from text, to the millisecond it keeps.
+            texts[std::size_t(i)] =
+                v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toLatin1();
+            c.type = SQL_VARYING;
+            c.length = unsigned(texts[std::size_t(i)].size());
+            c.charSet = 0;
             break;
         default:
             texts[std::size_t(i)] = cp1251::encodeChecked(v.toString());

@@ -160,7 +160,7 @@ const std::unique_ptr<Statement>& Table::statementFor(RowChange change) const
     return change == RowChange::Update ? m_update : change == RowChange::Insert ? m_insert : m_delete;
 }
 
-QString Table::changeRefusal(RowChange change) const
+QString Table::ownChangeRefusal(RowChange change) const
 {
     if (statementFor(change))
         return {};

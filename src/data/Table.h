@@ -37,11 +37,11 @@ public:
     const QByteArray& selectText() const { return m_selectText; }
 
     void dropStatements() override;
-    // An update, insert or delete statement that the server refused for lack
-    // of the right names the right and the table.
-    QString changeRefusal(RowChange change) const override;
 
 protected:
+    // An update, insert or delete statement that the server refused for lack
+    // of the right names the right and the table.
+    QString ownChangeRefusal(RowChange change) const override;
     FbOwned<Firebird::IResultSet> openCursor() override;
     std::vector<char> applyPost(const char* row, bool insert) override;
     void applyDelete(const char* row) override;
