@@ -1,11 +1,13 @@
 #include "app/CommandInstall.h"
 
+#include "browser/DBGrid.h"
 #include "browser/MechanismFind.h"
 #include "browser/MechanismList.h"
 #include "browser/StructureTable.h"
 #include "browser/StructureTreePage.h"
 #include "engineering/EngineeringCommands.h"
 #include "history/HistoryCommands.h"
+#include "history/PastStateCommands.h"
 #include "import/ImportCommands.h"
 #include "requirement/RequirementCommands.h"
 
@@ -49,6 +51,19 @@ ImportCommands* installImportCommands(QWidget* mainWindow, MechanismList& list, 
     auto* commands = new ImportCommands(mainWindow, dm);
     list.MechPM->addSeparator();
     list.MechPM->addAction(commands->ImportMI);
+    return commands;
+}
+
+PastStateCommands* installPastStateCommands(QWidget* mainWindow, TMainDM& dm, MechanismList& list,
+                                            StructureTable& table, StructureTreePage& tree,
+                                            CatalogueEditing& editing, UsageCommands& usage)
+{
+    auto* commands =
+        new PastStateCommands(mainWindow, dm, editing, usage, [&list] { list.MechanismDBG->submitEdit(); });
+    for (QMenu* menu : {table.StrPM, tree.TreePM}) {
+        menu->addSeparator();
+        menu->addActions({commands->MomentMI, commands->PresentMI, commands->CompareNowMI});
+    }
     return commands;
 }
 

@@ -9,6 +9,7 @@ class EngineeringCommands;
 class HistoryCommands;
 class ImportCommands;
 class MechanismList;
+class PastStateCommands;
 class RequirementCommands;
 class StructureTable;
 class StructureTreePage;
@@ -27,5 +28,10 @@ HistoryCommands* installHistoryCommands(QWidget* mainWindow, TMainDM& dm, Mechan
                                         CatalogueEditing& editing);
 RequirementCommands* installRequirementCommands(QWidget* mainWindow, MechanismList& list, TMainDM& dm);
 ImportCommands* installImportCommands(QWidget* mainWindow, MechanismList& list, TMainDM& dm);
+// "На дату...", "Текущий состав" and "Сравнить с текущим составом" at the end
+// of the structure table's and the tree's menus.
+PastStateCommands* installPastStateCommands(QWidget* mainWindow, TMainDM& dm, MechanismList& list,
+                                            StructureTable& table, StructureTreePage& tree,
+                                            CatalogueEditing& editing, UsageCommands& usage);
 
 } // namespace tarvela

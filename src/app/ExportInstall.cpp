@@ -70,10 +70,11 @@ ViewTitle mechanismListTitle(const MechanismList& list)
 
 ViewTitle structureTableTitle(const StructureTable& table, const TMainDM& dm)
 {
-    const QString options =
-        QStringList{table.Str_ShowTypeCB->currentText(), table.Str_ShowModeCB->currentText(),
-                    table.Str_ShowOrderCB->currentText()}
-            .join(u", "_s);
+    QStringList optionList{table.Str_ShowTypeCB->currentText(), table.Str_ShowModeCB->currentText(),
+                           table.Str_ShowOrderCB->currentText()};
+    if (const std::optional<QDateTime>& moment = dm.structureMoment())
+        optionList.append(u"на "_s + momentText(*moment));
+    const QString options = optionList.join(u", "_s);
     const Table& mechanisms = *dm.MechanismT;
     if (!mechanisms.isActive() || !mechanisms.hasCurrentRow() || dm.MechanismTID->isNull())
         return {u"Состав механизма (механизм не выбран)"_s, options, u"Состав"_s};
@@ -82,7 +83,7 @@ ViewTitle structureTableTitle(const StructureTable& table, const TMainDM& dm)
             u"Состав %1"_s.arg(id)};
 }
 
-ViewTitle structureTreeTitle(const StructureTreePage& tree)
+ViewTitle structureTreeTitle(const StructureTreePage& tree, const TMainDM& dm)
 {
     QStringList options;
     if (tree.Tree_ModeMaterialsMI->isChecked())
@@ -93,6 +94,8 @@ ViewTitle structureTreeTitle(const StructureTreePage& tree)
         options.append(u"количество абсолютное"_s);
     if (tree.Tree_QuantityRelativeMI->isChecked())
         options.append(u"количество относительное"_s);
+    if (const std::optional<QDateTime>& moment = dm.structureMoment())
+        options.append(u"на "_s + momentText(*moment));
     const StructureTree& nodes = tree.model->tree();
     if (nodes.topLevelCount() == 0)
         return {u"Дерево состава (механизм не выбран)"_s, options.join(u", "_s), u"Дерево"_s};
@@ -226,7 +229,7 @@ ExportCommandSet installExportCommands(MechanismList& list, StructureTable& tabl
     set.structureTable = attachExportCommands(
         table.StructureDBG, [&table, &dm] { return structureTableTitle(table, dm); }, window, table.StrPM);
     set.structureTree = attachExportCommands(
-        tree.StructureTV, [&tree] { return structureTreeTitle(tree); }, window, tree.TreePM);
+        tree.StructureTV, [&tree, &dm] { return structureTreeTitle(tree, dm); }, window, tree.TreePM);
     if (usage) {
         set.usageTree = attachExportCommands(
             usage->UsageForm->UsageTV, [usage] { return usageTreeTitle(*usage); }, usage->UsageForm);

@@ -21,7 +21,7 @@ struct PrintDocument;
 // What the views show, as the exports describe it.
 ViewTitle mechanismListTitle(const MechanismList& list);
 ViewTitle structureTableTitle(const StructureTable& table, const TMainDM& dm);
-ViewTitle structureTreeTitle(const StructureTreePage& tree);
+ViewTitle structureTreeTitle(const StructureTreePage& tree, const TMainDM& dm);
 ViewTitle usageTreeTitle(const UsageCommands& usage);
 ViewTitle usageTotalsTitle(const UsageCommands& usage);
 ViewTitle compareTitle(const UsageCommands& usage);

@@ -320,6 +320,9 @@ void TMainForm::setUnits(const Units& units)
                               *m_units.mainDM, this);
         installHistoryCommands(this, *m_units.mainDM, *mechanismList, *structureTable, *structureTree,
                                *editing);
+        installPastStateCommands(this, *m_units.mainDM, *mechanismList, *structureTable, *structureTree,
+                                 *editing, *usage);
+        connect(m_units.mainDM, &TMainDM::structureMomentChanged, this, &TMainForm::showStructureMoment);
         installRequirementCommands(this, *mechanismList, *m_units.mainDM);
         installImportCommands(this, *mechanismList, *m_units.mainDM);
         // Tab goes as the eye reads: the toolbar, the list with its classes, then the composition.
@@ -336,6 +339,37 @@ void TMainForm::setUnits(const Units& units)
                                        structureTree->StructureTV};
         for (qsizetype i = 1; i < order.size(); ++i)
             setTabOrder(order[i - 1], order[i]);
+    }
+}
+
+void TMainForm::showStructureMoment()
+{
+    const std::optional<QDateTime>& moment = m_units.mainDM->structureMoment();
+    const QString pages[] = {u"Состав в виде таблицы"_s, u"Состав в виде дерева"_s};
+    if (!moment) {
+        if (!m_presentTitle.isEmpty())
+            setWindowTitle(m_presentTitle);
+        setStatusText(m_presentStatus);
+        m_presentTitle.clear();
+        for (int i = 0; i < 2; ++i) {
+            StructurePC->setTabText(i, pages[i]);
+            StructurePC->setTabToolTip(i, QString());
+        }
+        return;
+    }
+    if (m_presentTitle.isEmpty()) {
+        m_presentTitle = windowTitle();
+        m_presentStatus = statusText();
+    }
+    // Every view of the composition says that it is not today's.
+    const QString at = u" на "_s + momentText(*moment);
+    setWindowTitle(m_presentTitle + u" - состав"_s + at);
+    setStatusText(u"Показан состав"_s + at + u": только просмотр (Ctrl+Shift+D - текущий состав)"_s);
+    // The tabs have room for the day; the moment itself is in their tips.
+    const QString shortPages[] = {u"Таблица"_s, u"Дерево"_s};
+    for (int i = 0; i < 2; ++i) {
+        StructurePC->setTabText(i, shortPages[i] + u" на "_s + moment->toString(u"dd.MM.yyyy"_s));
+        StructurePC->setTabToolTip(i, pages[i] + at);
     }
 }
 

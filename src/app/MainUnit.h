@@ -128,6 +128,8 @@ private:
     QToolButton* addToolButton(const QString& caption, int picture);
     // Ctrl+Tab and Ctrl+Shift+Tab: the next or the previous page of StructurePC.
     void switchStructurePage(int step);
+    // The title, the status line and the page tabs name the moment whose composition is shown.
+    void showStructureMoment();
 
     Units m_units;
     bool m_firstShowDone = false;
@@ -137,6 +139,9 @@ private:
     const QKeyEvent* m_previewedKey = nullptr;
     quint64 m_previewedTime = 0;
     QPointer<QWidget> m_previewedAt;
+    // The title and status line of now, while a composition at a moment is shown.
+    QString m_presentTitle;
+    QString m_presentStatus;
 };
 
 // The texts and widths of the header row of StructureSG.

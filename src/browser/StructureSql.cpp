@@ -2,9 +2,14 @@
 
 namespace tarvela {
 
-QString BuildStructureSql(const StructureState& state)
+namespace {
+
+QString structureSql(const StructureState& state, bool atMoment)
 {
     QString text;
+    const QString procedure = atMoment ? QStringLiteral("select * from GetStructureAt_")
+                                       : QStringLiteral("select * from GetStructure_");
+    const QString inputs = atMoment ? QStringLiteral("(:Moment, :ID,") : QStringLiteral("(:ID,");
     const bool mode =
         state.StructureMode == StructureDepth::ToMaterials || state.StructureMode == StructureDepth::ToParts;
     // The procedures' flag of going down to the materials.
@@ -13,13 +18,13 @@ QString BuildStructureSql(const StructureState& state)
     if (mode) {
         switch (state.StructureType) {
         case StructureKind::Direct:
-            text += QStringLiteral("select * from GetStructure_AsDirect_T(:ID,") + tillMaterials + u')';
+            text += procedure + QStringLiteral("AsDirect_T") + inputs + tillMaterials + u')';
             break;
         case StructureKind::End:
-            text += QStringLiteral("select * from GetStructure_AsInDirect_TG(:ID,") + tillMaterials + u')';
+            text += procedure + QStringLiteral("AsInDirect_TG") + inputs + tillMaterials + u')';
             break;
         case StructureKind::Full:
-            text += QStringLiteral("select * from GetStructure_AsFull_TG(:ID,") + tillMaterials + u')';
+            text += procedure + QStringLiteral("AsFull_TG") + inputs + tillMaterials + u')';
             break;
         default:
             break;
@@ -42,6 +47,18 @@ QString BuildStructureSql(const StructureState& state)
         break;
     }
     return text;
+}
+
+} // namespace
+
+QString BuildStructureSql(const StructureState& state)
+{
+    return structureSql(state, false);
+}
+
+QString BuildStructureSqlAt(const StructureState& state)
+{
+    return structureSql(state, true);
 }
 
 } // namespace tarvela

@@ -38,5 +38,8 @@ struct StructureState
 // The SELECT of the structure table: the procedure for the type and mode, one
 // blank and the order clause. Values outside their range add nothing.
 QString BuildStructureSql(const StructureState& state);
+// The same SELECT of the composition as it stood at the moment of the
+// parameter :Moment, through the procedures of the catalogue at a moment.
+QString BuildStructureSqlAt(const StructureState& state);
 
 } // namespace tarvela

@@ -170,7 +170,7 @@ void StructureTable::connectCommands()
 
 QString StructureTable::BuildStructureSql() const
 {
-    return tarvela::BuildStructureSql(State);
+    return m_dm.structureMoment() ? BuildStructureSqlAt(State) : tarvela::BuildStructureSql(State);
 }
 
 void StructureTable::RefreshStructureTable()
@@ -182,7 +182,11 @@ void StructureTable::RefreshStructureTable()
     // same: a composition that the tree cannot show (a cycle) still has its
     // direct constituents; the first error goes on after it.
     FirstFailure failure;
-    failure.run([&] { q.setSql(BuildStructureSql()); });
+    failure.run([&] {
+        q.setSql(BuildStructureSql());
+        if (const std::optional<QDateTime>& moment = m_dm.structureMoment())
+            q.paramByName(QStringLiteral("Moment")).setValue(*moment);
+    });
     failure.run([&] { q.open(); });
     failure.rethrow();
 }

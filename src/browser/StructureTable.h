@@ -55,6 +55,7 @@ public:
     // StructureType, StructureMode, StructureOrder.
     StructureState State;
 
+    // The SELECT for the state, of the catalogue at the data module's moment when one is set.
     QString BuildStructureSql() const;
     void RefreshStructureTable();
 

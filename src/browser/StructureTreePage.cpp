@@ -176,16 +176,19 @@ void StructureTreePage::RebuildStructureTree()
         return;
     }
     const qint32 id = root->ID;
-    q.param(0).setAsInteger(id);
-    q.param(1).setAsInteger(1);
+    // By name: the query of the catalogue at a moment has the moment in front.
+    q.paramByName(QStringLiteral("Mechanism_ID")).setAsInteger(id);
+    q.paramByName(QStringLiteral("Multiply")).setAsInteger(1);
+    Param& follow = q.paramByName(QStringLiteral("IsFollowMultiply"));
     if (Tree_QuantityAbsoluteMI->isChecked())
-        q.param(2).setAsString(QStringLiteral("T"));
+        follow.setAsString(QStringLiteral("T"));
     if (Tree_QuantityRelativeMI->isChecked())
-        q.param(2).setAsString(QStringLiteral("F"));
+        follow.setAsString(QStringLiteral("F"));
+    Param& till = q.paramByName(QStringLiteral("IsTillMaterials"));
     if (Tree_ModeMaterialsMI->isChecked())
-        q.param(3).setAsString(QStringLiteral("T"));
+        till.setAsString(QStringLiteral("T"));
     if (Tree_ModeComponentsMI->isChecked())
-        q.param(3).setAsString(QStringLiteral("F"));
+        till.setAsString(QStringLiteral("F"));
     auto explained = [&](const DatabaseError& e) {
         return explainedCompositionError(*m_dm.TarvelaDB, e, id, CompositionWay::Constituents);
     };

@@ -9,6 +9,32 @@ QString connectionSettingsFileName()
     return QStringLiteral("database.ini");
 }
 
+namespace {
+
+QString structureTreeSql(bool atMoment)
+{
+    return atMoment
+               ? QStringLiteral("select * from GetStructureAt_AsFull_MTA(:Moment, :Mechanism_ID, :Multiply, "
+                                ":IsFollowMultiply, :IsTillMaterials)")
+               : QStringLiteral("select * from GetStructure_AsFull_MTA(:Mechanism_ID, :Multiply, "
+                                ":IsFollowMultiply, :IsTillMaterials)");
+}
+
+} // namespace
+
+QString momentText(const QDateTime& moment)
+{
+    return moment.toString(moment.time().second() == 0 ? QStringLiteral("dd.MM.yyyy hh:mm")
+                                                       : QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+}
+
+QString pastStateRefusal(const QDateTime& moment)
+{
+    return QStringLiteral("Показан состав на %1, а не текущий: его нельзя изменить. Вернитесь к "
+                          "текущему составу («Текущий состав», Ctrl+Shift+D)")
+        .arg(momentText(moment));
+}
+
 TMainDM::TMainDM(const QString& clientLibrary, QObject* parent) : QObject(parent)
 {
     FbClient::load(clientLibrary);
@@ -46,8 +72,7 @@ TMainDM::TMainDM(const QString& clientLibrary, QObject* parent) : QObject(parent
     AccountQ->addSql(QStringLiteral("select * from TAccount where (Login = :Login) AND (PWord = :PWord)"));
 
     StructureTreeQ = std::make_unique<Query>(QStringLiteral("StructureTreeQ"), *TarvelaDB);
-    StructureTreeQ->addSql(QStringLiteral("select * from GetStructure_AsFull_MTA(:Mechanism_ID, :Multiply, "
-                                          ":IsFollowMultiply, :IsTillMaterials)"));
+    StructureTreeQ->addSql(structureTreeSql(false));
 
     StatRegisteredQ = std::make_unique<Query>(QStringLiteral("StatRegisteredQ"), *TarvelaDB);
     StatRegisteredQ->addSql(QStringLiteral("select * from GetStatistics_AsRegistered"));
@@ -102,6 +127,18 @@ void TMainDM::setCatalogueEditable(bool editable)
         return;
     m_catalogueEditable = editable;
     Q_EMIT catalogueEditableChanged(editable);
+}
+
+void TMainDM::setStructureMoment(const std::optional<QDateTime>& moment)
+{
+    if (moment == m_structureMoment)
+        return;
+    m_structureMoment = moment;
+    StructureTreeQ->setSql(structureTreeSql(moment.has_value()));
+    if (moment)
+        StructureTreeQ->paramByName(QStringLiteral("Moment")).setValue(*moment);
+    MechanismT->setChangesRefused(moment ? pastStateRefusal(*moment) : QString());
+    Q_EMIT structureMomentChanged();
 }
 
 void TMainDM::loadConnectionSettings()

@@ -6,6 +6,7 @@
 #include "data/Query.h"
 #include "data/Table.h"
 
+#include <QDateTime>
 #include <QObject>
 
 #include <functional>
@@ -15,6 +16,12 @@ namespace tarvela {
 
 // Where the connection's settings live: database.ini in the working directory.
 QString connectionSettingsFileName();
+
+// "01.12.2026 10:00" (with the seconds when they are not 0): a moment as the
+// views of the catalogue at a moment name it.
+QString momentText(const QDateTime& moment);
+// Why the catalogue is not changed while its state at a moment is shown.
+QString pastStateRefusal(const QDateTime& moment);
 
 // The data module: the one connection, the one transaction, the mechanism table
 // and the queries, and the data sources through which the windows reach them.
@@ -83,13 +90,24 @@ public:
     bool catalogueEditable() const { return m_catalogueEditable; }
     void setCatalogueEditable(bool editable);
 
+    // The moment whose catalogue the structure table and the tree show; none
+    // for now. The tree's query reads at it; the structure table builds its
+    // own. While a moment is set nothing of the catalogue is changed: the
+    // mechanism table refuses every change with pastStateRefusal, and so does
+    // the catalogue editor. Setting it reads nothing: the views are refreshed
+    // by whoever set it.
+    const std::optional<QDateTime>& structureMoment() const { return m_structureMoment; }
+    void setStructureMoment(const std::optional<QDateTime>& moment);
+
 Q_SIGNALS:
     void catalogueEditableChanged(bool editable);
+    void structureMomentChanged();
 
 private:
     std::function<void()> m_rebuildTree;
     std::function<void(const QString&)> m_finalCommitReport;
     bool m_catalogueEditable = false;
+    std::optional<QDateTime> m_structureMoment;
 };
 
 } // namespace tarvela

@@ -76,6 +76,7 @@ CatalogueEditing::CatalogueEditing(TMainDM& dm, MechanismList& list, StructureTa
 
     // The commands follow the account, the selected mechanism, the table's rows and the tree's selection.
     connect(&m_dm, &TMainDM::catalogueEditableChanged, this, &CatalogueEditing::updateCommands);
+    connect(&m_dm, &TMainDM::structureMomentChanged, this, &CatalogueEditing::updateCommands);
     connect(m_dm.MechanismT.get(), &Dataset::dataEvent, this, &CatalogueEditing::updateCommands);
     connect(m_dm.StructureQ.get(), &Dataset::dataEvent, this, &CatalogueEditing::updateCommands);
     connect(m_tree.model, &QAbstractItemModel::modelReset, this, &CatalogueEditing::updateCommands);
@@ -167,6 +168,8 @@ QList<qint32> CatalogueEditing::treePath(const QModelIndex& index) const
 
 void CatalogueEditing::updateCommands()
 {
+    // The administrator sees them; while the catalogue at a moment is shown they are disabled.
+    const bool visible = m_dm.catalogueEditable();
     const bool admin = editor.allowed();
     const bool whole = admin && selectedMechanism(m_dm).has_value();
     const bool direct = m_table.State.StructureType == StructureKind::Direct;
@@ -183,7 +186,7 @@ void CatalogueEditing::updateCommands()
         {Mech_DeleteMI, whole},
     };
     for (const auto& [action, enabled] : states) {
-        action->setVisible(admin);
+        action->setVisible(visible);
         action->setEnabled(enabled);
     }
 }

@@ -26,13 +26,15 @@ QString mechanismsGenitive(int n)
 
 bool CatalogueEditor::allowed() const
 {
-    return m_dm.catalogueEditable();
+    return m_dm.catalogueEditable() && !m_dm.structureMoment();
 }
 
 void CatalogueEditor::requireAllowed() const
 {
-    if (!allowed())
+    if (!m_dm.catalogueEditable())
         throw Error(u"Изменять каталог может только администратор"_s);
+    if (const std::optional<QDateTime>& moment = m_dm.structureMoment())
+        throw Error(pastStateRefusal(*moment));
 }
 
 void CatalogueEditor::requireQuantity(qint64 quantity)

@@ -57,7 +57,8 @@ struct CatalogueBatch
 // (no cycle, a quantity from 1) hold for it as for any other client, and their
 // refusal comes back as an Error in the user's words. Every change is refused
 // unless the account logged in may change the catalogue
-// (TMainDM::catalogueEditable).
+// (TMainDM::catalogueEditable), and while the catalogue at a moment is shown
+// (TMainDM::structureMoment).
 class CatalogueEditor
 {
 public:

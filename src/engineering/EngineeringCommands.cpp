@@ -56,14 +56,16 @@ EngineeringCommands::EngineeringCommands(QWidget* mainWindow, UsageCommands& usa
     connect(UsageReplaceMI, &QAction::triggered, this, guard(this, &EngineeringCommands::ReplaceMIClick));
     connect(CopyMI, &QAction::triggered, this, guard(this, &EngineeringCommands::CopyMIClick));
     connect(&dm, &TMainDM::catalogueEditableChanged, this, &EngineeringCommands::updateCommands);
+    connect(&dm, &TMainDM::structureMomentChanged, this, &EngineeringCommands::updateCommands);
     connect(dm.MechanismDSrc.get(), &DataSource::dataEvent, this, &EngineeringCommands::updateCommands);
     updateCommands();
 }
 
 void EngineeringCommands::updateCommands()
 {
-    const bool admin = m_editor.allowed();
-    const bool enabled = admin && current().has_value();
+    // Disabled, not hidden, while the catalogue at a moment is shown.
+    const bool admin = m_dm.catalogueEditable();
+    const bool enabled = m_editor.allowed() && current().has_value();
     N_EngineeringMI->setVisible(admin);
     for (QAction* action : {ReplaceMI, CopyMI, UsageReplaceMI}) {
         action->setVisible(admin);

@@ -4,6 +4,7 @@
 #include "core/WaitCursor.h"
 #include "data/DataUnit.h"
 #include "editing/CatalogueEditing.h"
+#include "editing/CatalogueEditor.h"
 #include "history/ChangeUndo.h"
 #include "history/HistoryUnit.h"
 
@@ -44,16 +45,19 @@ HistoryCommands::HistoryCommands(QWidget* mainWindow, TMainDM& dm, CatalogueEdit
         m_editing.showChange(m_editing.currentSelection());
     });
     connect(&dm, &TMainDM::catalogueEditableChanged, this, &HistoryCommands::updateCommands);
+    connect(&dm, &TMainDM::structureMomentChanged, this, &HistoryCommands::updateCommands);
     updateCommands();
 }
 
 void HistoryCommands::updateCommands()
 {
     const bool editable = m_dm.catalogueEditable();
+    // Disabled while the catalogue at a moment is shown.
+    const bool allowed = CatalogueEditor(m_dm).allowed();
     UndoMI->setVisible(editable);
     RedoMI->setVisible(editable);
-    UndoMI->setEnabled(editable && undo->canUndo());
-    RedoMI->setEnabled(editable && undo->canRedo());
+    UndoMI->setEnabled(allowed && undo->canUndo());
+    RedoMI->setEnabled(allowed && undo->canRedo());
     if (!undo->canUndo())
         UndoMI->setText(u"Отменить"_s);
     if (!undo->canRedo())
@@ -63,7 +67,7 @@ void HistoryCommands::updateCommands()
 void HistoryCommands::updateCaptions()
 {
     updateCommands();
-    if (!m_dm.catalogueEditable())
+    if (!CatalogueEditor(m_dm).allowed())
         return;
     if (undo->canUndo())
         UndoMI->setText(u"Отменить: "_s + undo->undoLabel());
@@ -90,7 +94,7 @@ void HistoryCommands::HistoryMIClick()
 
 void HistoryCommands::UndoMIClick()
 {
-    if (!m_dm.catalogueEditable() || !undo->canUndo())
+    if (!CatalogueEditor(m_dm).allowed() || !undo->canUndo())
         return;
     WaitCursor wait;
     undo->undo();
@@ -98,7 +102,7 @@ void HistoryCommands::UndoMIClick()
 
 void HistoryCommands::RedoMIClick()
 {
-    if (!m_dm.catalogueEditable() || !undo->canRedo())
+    if (!CatalogueEditor(m_dm).allowed() || !undo->canRedo())
         return;
     WaitCursor wait;
     undo->redo();

@@ -39,8 +39,7 @@ JournalRow journalRow(const QVariantList& v)
 {
     JournalRow r;
     r.change = v.value(0).toLongLong();
-    // The server writes "2026-12-01 14:05:31.1230": milliseconds and one more digit.
-    r.at = QDateTime::fromString(v.value(1).toString().left(23), u"yyyy-MM-dd HH:mm:ss.zzz"_s);
+    r.at = timestampOf(v.value(1));
     if (!v.value(2).isNull())
         r.group = v.value(2).toLongLong();
     r.dbUser = text(v.value(3));
@@ -165,6 +164,12 @@ QString describeAuthor(const JournalRow& r)
         if (!p.isEmpty())
             parts.append(p);
     return parts.join(u", "_s);
+}
+
+QDateTime timestampOf(const QVariant& text)
+{
+    // The server writes "2026-12-01 14:05:31.1230": milliseconds and one more digit.
+    return QDateTime::fromString(text.toString().left(23), u"yyyy-MM-dd HH:mm:ss.zzz"_s);
 }
 
 QString journalTime(const QDateTime& at)

@@ -70,5 +70,7 @@ QString describeGroup(const QList<JournalRow>& rows, const MechanismNames& names
 QString describeAuthor(const JournalRow& row);
 // "01.12.2026 14:05:31".
 QString journalTime(const QDateTime& at);
+// A timestamp that a statement gave as text (cast as varchar(24)).
+QDateTime timestampOf(const QVariant& text);
 
 } // namespace tarvela

@@ -46,6 +46,8 @@ void ImportCommands::ImportMIClick()
 {
     if (!m_dm || !m_dm->catalogueEditable())
         return;
+    // Refused before a file is chosen: while the catalogue at a moment is shown, say so at once.
+    CatalogueEditor(*m_dm).requireAllowed();
     const QString fileName = QFileDialog::getOpenFileName(
         window(), u"Импорт состава"_s, QString(),
         u"Таблицы (*.csv *.xlsx);;Текст CSV (*.csv);;Книги XLSX (*.xlsx);;Все файлы (*)"_s);

@@ -2,6 +2,7 @@
 
 #include "core/ErrorDisplay.h"
 #include "core/WaitCursor.h"
+#include "data/DataUnit.h"
 #include "usage/Compare.h"
 #include "usage/UsageModels.h"
 #include "usage/UsageReading.h"
@@ -62,6 +63,11 @@ TCompareForm::TCompareForm(Connection& connection, QWidget* parent)
     head->addWidget(FirstL, 0, 1);
     head->addWidget(SecondCaptionL, 1, 0);
     head->addWidget(SecondL, 1, 1);
+    MomentB = new QPushButton(u"На &дату..."_s, this);
+    MomentB->setObjectName(u"MomentB"_s);
+    MomentB->setAccessibleName(u"Сравнить составы на даты"_s);
+    MomentB->setAutoDefault(false);
+    head->addWidget(MomentB, 0, 2);
     head->addWidget(ChooseB, 1, 2);
     head->setColumnStretch(1, 1);
     layout->addLayout(head);
@@ -104,12 +110,14 @@ TCompareForm::TCompareForm(Connection& connection, QWidget* parent)
 
     addClosingRow(layout);
 
+    setTabOrder(MomentB, ChooseB);
     setTabOrder(ChooseB, ModeCB);
     setTabOrder(ModeCB, OnlyDiffCB);
     setTabOrder(OnlyDiffCB, CompareSG);
     setTabOrder(CompareSG, CloseB);
 
     connect(ChooseB, &QPushButton::clicked, this, &TCompareForm::chooseRequested);
+    connect(MomentB, &QPushButton::clicked, this, &TCompareForm::momentRequested);
     connect(ModeCB, &QComboBox::activated, this, guard(this, &TCompareForm::RefreshCompare));
     connect(OnlyDiffCB, &QCheckBox::toggled, this, [this](bool only) { Model->setOnlyDifferences(only); });
 }
@@ -118,8 +126,35 @@ void TCompareForm::setMechanisms(const TData& first, const TData& second)
 {
     m_first = first;
     m_second = second;
-    FirstL->setText(mechanismCaption(first));
-    SecondL->setText(mechanismCaption(second));
+    showCaptions();
+}
+
+void TCompareForm::setMoments(const std::optional<QDateTime>& first, const std::optional<QDateTime>& second)
+{
+    m_firstMoment = first;
+    m_secondMoment = second;
+    showCaptions();
+}
+
+void TCompareForm::showCaptions()
+{
+    const auto caption = [](const std::optional<TData>& mechanism, const std::optional<QDateTime>& moment) {
+        if (!mechanism)
+            return QString();
+        return moment ? mechanismCaption(*mechanism) + u" на "_s + momentText(*moment)
+                      : mechanismCaption(*mechanism);
+    };
+    FirstL->setText(caption(m_first, m_firstMoment));
+    SecondL->setText(caption(m_second, m_secondMoment));
+    // A compare at a moment says so in its title: "на 01.12.2026 10:00 и сейчас".
+    if (!m_firstMoment && !m_secondMoment) {
+        setWindowTitle(u"Сравнение составов"_s);
+        return;
+    }
+    const auto when = [](const std::optional<QDateTime>& moment) {
+        return moment ? u"на "_s + momentText(*moment) : u"сейчас"_s;
+    };
+    setWindowTitle(u"Сравнение составов %1 и %2"_s.arg(when(m_firstMoment), when(m_secondMoment)));
 }
 
 bool TCompareForm::tillMaterials() const
@@ -134,8 +169,9 @@ void TCompareForm::RefreshCompare()
     if (!m_first || !m_second)
         return;
     WaitCursor wait;
-    const QList<TData> first = readFullComposition(m_connection, m_first->ID, tillMaterials());
-    const QList<TData> second = readFullComposition(m_connection, m_second->ID, tillMaterials());
+    const QList<TData> first = readFullComposition(m_connection, m_first->ID, tillMaterials(), m_firstMoment);
+    const QList<TData> second =
+        readFullComposition(m_connection, m_second->ID, tillMaterials(), m_secondMoment);
     QList<CompareRow> rows = compareCompositions(first, second);
     SummaryL->setText(summaryText(summarize(rows)));
     Model->setRows(std::move(rows));

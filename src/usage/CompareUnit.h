@@ -3,6 +3,8 @@
 #include "browser/StructureTree.h"
 #include "usage/UsageViews.h"
 
+#include <QDateTime>
+
 #include <optional>
 
 class QCheckBox;
@@ -36,6 +38,7 @@ public:
     QLabel* SecondCaptionL;
     QLabel* SecondL;
     QPushButton* ChooseB;
+    QPushButton* MomentB;
     QLabel* ModeL;
     QComboBox* ModeCB;
     QCheckBox* OnlyDiffCB;
@@ -46,6 +49,11 @@ public:
     void setMechanisms(const TData& first, const TData& second);
     const std::optional<TData>& first() const { return m_first; }
     const std::optional<TData>& second() const { return m_second; }
+    // The moments at which each composition is compared, as it stood then
+    // (none: as it is now); the captions and the title name them.
+    void setMoments(const std::optional<QDateTime>& first, const std::optional<QDateTime>& second);
+    const std::optional<QDateTime>& firstMoment() const { return m_firstMoment; }
+    const std::optional<QDateTime>& secondMoment() const { return m_secondMoment; }
     bool tillMaterials() const;
 
     // Reads both compositions anew and compares them. Throws DatabaseError;
@@ -55,11 +63,17 @@ public:
 Q_SIGNALS:
     // ChooseB: the user asks to compare the first mechanism with another one.
     void chooseRequested();
+    // MomentB: the user asks to compare the compositions as they stood at moments.
+    void momentRequested();
 
 private:
+    void showCaptions();
+
     Connection& m_connection;
     std::optional<TData> m_first;
     std::optional<TData> m_second;
+    std::optional<QDateTime> m_firstMoment;
+    std::optional<QDateTime> m_secondMoment;
 };
 
 } // namespace tarvela

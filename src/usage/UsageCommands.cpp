@@ -66,8 +66,11 @@ void UsageCommands::CompareMIClick()
     if (!first)
         return;
     auto* mainWindow = static_cast<QWidget*>(parent());
-    if (const std::optional<TData> second = chooseSecond(mainWindow))
+    if (const std::optional<TData> second = chooseSecond(mainWindow)) {
+        // Both as they are now; "Сравнить с..." of the window keeps its moments.
+        CompareForm->setMoments({}, {});
         compare(*first, *second);
+    }
 }
 
 std::optional<TData> UsageCommands::chooseSecond(QWidget* over)

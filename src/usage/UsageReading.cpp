@@ -101,13 +101,19 @@ QList<UsageTotal> whereUsedTotalsOfTree(const StructureTree& relative)
     return totals;
 }
 
-QList<TData> readFullComposition(Connection& connection, qint32 id, bool tillMaterials)
+QList<TData> readFullComposition(Connection& connection, qint32 id, bool tillMaterials,
+                                 const std::optional<QDateTime>& moment)
 {
     return explaining(connection, id, CompositionWay::Constituents, [&] {
         Query query(u"CompareQ"_s, connection);
-        query.addSql(u"select * from GetStructure_AsFull_TG(:ID, :IsTillMaterials)"_s);
-        query.param(0).setAsInteger(id);
-        query.param(1).setAsString(tillMaterials ? u"T"_s : u"F"_s);
+        if (moment) {
+            query.addSql(u"select * from GetStructureAt_AsFull_TG(:Moment, :ID, :IsTillMaterials)"_s);
+            query.paramByName(u"Moment"_s).setValue(*moment);
+        } else {
+            query.addSql(u"select * from GetStructure_AsFull_TG(:ID, :IsTillMaterials)"_s);
+        }
+        query.paramByName(u"ID"_s).setAsInteger(id);
+        query.paramByName(u"IsTillMaterials"_s).setAsString(tillMaterials ? u"T"_s : u"F"_s);
         query.open();
         return readRecords(query);
     });

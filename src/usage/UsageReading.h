@@ -2,9 +2,11 @@
 
 #include "browser/StructureTree.h"
 
+#include <QDateTime>
 #include <QList>
 
 #include <functional>
+#include <optional>
 
 namespace tarvela {
 
@@ -40,8 +42,10 @@ struct UsageTotal
 QList<UsageTotal> whereUsedTotalsOfTree(const StructureTree& relative);
 
 // The full composition of a mechanism (every constituent once, with its total
-// quantity), down to materials or down to parts.
-QList<TData> readFullComposition(Connection& connection, qint32 id, bool tillMaterials);
+// quantity), down to materials or down to parts; as it stood at a moment when
+// one is given.
+QList<TData> readFullComposition(Connection& connection, qint32 id, bool tillMaterials,
+                                 const std::optional<QDateTime>& moment = {});
 
 // Columns 0 to 3 of every row of an open dataset as records: identifier,
 // class and name trimmed, quantity. Reads the rows that are left, in order.
