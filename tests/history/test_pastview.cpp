@@ -7,6 +7,7 @@
 #include "browser/MechanismList.h"
 #include "browser/StructureTable.h"
 #include "browser/StructureTreePage.h"
+#include "core/Codec.h"
 #include "core/Error.h"
 #include "core/ErrorDisplay.h"
 #include "data/DataUnit.h"
@@ -123,6 +124,7 @@ private Q_SLOTS:
     void refusesEveryChange();
     void beforeTheJournalIsRefused();
     void comparesTwoMoments();
+    void otherMomentsLeaveTheTableWhole();
 };
 
 // A few changes of the program's own, each moment remembered with what the
@@ -330,6 +332,31 @@ void TestPastView::comparesTwoMoments()
     QCOMPARE(form.SummaryL->text(), u"Добавлено: 1, удалено: 0, изменено: 1, без изменений: 4"_s);
     const QStringList between = tableRows(*form.Model);
     QVERIFY2(between.filter(u"|Винт|42|42|"_s).size() == 1, qPrintable(between.join(u'\n')));
+    QCOMPARE(s.app.watcher().unexpected(), 0);
+}
+
+// The transaction holds one moment prepared at a time: a compare at other
+// moments while the table has fetched only its first rows leaves the table
+// whole (its order clause has the server read every row at the opening).
+void TestPastView::otherMomentsLeaveTheTableWhole()
+{
+    TestDatabase db(fixture());
+    const QDateTime before = lastChange(db);
+    db.execute(cp1251::encode(u"execute block as declare i integer = 0; begin while (i < 1500) do begin "
+                              u"insert into TMECHANISM values (1000 + :i, 'Деталь', 'Деталь ' || :i); "
+                              u"insert into TCOMPOSITION values (7, 1000 + :i, 1); i = i + 1; end end"_s));
+    const QDateTime filled = lastChange(db);
+    Session s(db);
+    QVERIFY(s.app.selectMechanism(7));
+    s.past->showAt(filled);
+    QAbstractItemModel& table = *s.table().StructureDBG->model();
+    QVERIFY(table.canFetchMore({})); // read so far: the first rows
+    TCompareForm& form = *s.usage->CompareForm;
+    form.setMoments(filled, before);
+    const TData seven{.ID = 7, .Quantity = 1, .Class = u"Узел"_s, .Name = u"Узел свободный"_s};
+    s.usage->compare(seven, seven);
+    QCOMPARE(form.SummaryL->text(), u"Добавлено: 0, удалено: 1500, изменено: 0, без изменений: 1"_s);
+    QCOMPARE(fetchedRows(*s.table().StructureDBG), 1501);
     QCOMPARE(s.app.watcher().unexpected(), 0);
 }
 
