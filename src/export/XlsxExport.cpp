@@ -28,23 +28,28 @@ constexpr double maxWidth = 100;
 
 // The spreadsheet library, loaded at the first workbook rather than with the
 // program: it brings the cryptography library with it, and loading the two
-// with the program made every start-up about 8 % slower. Its functions are
-// called through these pointers; the names are its own.
+// with the program made every start-up about 8 % slower. The functions the
+// export calls, each through a pointer of the function's own name:
+#define TARVELA_XLSXWRITER_FUNCTIONS(F)                                                                      \
+    F(workbook_new_opt)                                                                                      \
+    F(workbook_add_worksheet)                                                                                \
+    F(workbook_set_properties)                                                                               \
+    F(workbook_add_format)                                                                                   \
+    F(workbook_close)                                                                                        \
+    F(lxw_workbook_free)                                                                                     \
+    F(lxw_strerror)                                                                                          \
+    F(format_set_bold)                                                                                       \
+    F(format_set_indent)                                                                                     \
+    F(worksheet_write_string)                                                                                \
+    F(worksheet_write_number)                                                                                \
+    F(worksheet_freeze_panes)                                                                                \
+    F(worksheet_set_column)
+
 struct XlsxWriter
 {
-    decltype(&::workbook_new_opt) workbook_new_opt = nullptr;
-    decltype(&::workbook_add_worksheet) workbook_add_worksheet = nullptr;
-    decltype(&::workbook_set_properties) workbook_set_properties = nullptr;
-    decltype(&::workbook_add_format) workbook_add_format = nullptr;
-    decltype(&::workbook_close) workbook_close = nullptr;
-    decltype(&::lxw_workbook_free) lxw_workbook_free = nullptr;
-    decltype(&::lxw_strerror) lxw_strerror = nullptr;
-    decltype(&::format_set_bold) format_set_bold = nullptr;
-    decltype(&::format_set_indent) format_set_indent = nullptr;
-    decltype(&::worksheet_write_string) worksheet_write_string = nullptr;
-    decltype(&::worksheet_write_number) worksheet_write_number = nullptr;
-    decltype(&::worksheet_freeze_panes) worksheet_freeze_panes = nullptr;
-    decltype(&::worksheet_set_column) worksheet_set_column = nullptr;
+#define TARVELA_XLSXWRITER_POINTER(name) decltype(&::name) name = nullptr;
+    TARVELA_XLSXWRITER_FUNCTIONS(TARVELA_XLSXWRITER_POINTER)
+#undef TARVELA_XLSXWRITER_POINTER
 };
 
 // The loaded library; a library that cannot be loaded fails the export.
@@ -61,19 +66,9 @@ const XlsxWriter& xlsxWriter(ExportFile& out)
             function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
             complete = complete && function;
         };
-        resolve(w.workbook_new_opt, "workbook_new_opt");
-        resolve(w.workbook_add_worksheet, "workbook_add_worksheet");
-        resolve(w.workbook_set_properties, "workbook_set_properties");
-        resolve(w.workbook_add_format, "workbook_add_format");
-        resolve(w.workbook_close, "workbook_close");
-        resolve(w.lxw_workbook_free, "lxw_workbook_free");
-        resolve(w.lxw_strerror, "lxw_strerror");
-        resolve(w.format_set_bold, "format_set_bold");
-        resolve(w.format_set_indent, "format_set_indent");
-        resolve(w.worksheet_write_string, "worksheet_write_string");
-        resolve(w.worksheet_write_number, "worksheet_write_number");
-        resolve(w.worksheet_freeze_panes, "worksheet_freeze_panes");
-        resolve(w.worksheet_set_column, "worksheet_set_column");
+#define TARVELA_XLSXWRITER_RESOLVE(name) resolve(w.name, #name);
+        TARVELA_XLSXWRITER_FUNCTIONS(TARVELA_XLSXWRITER_RESOLVE)
+#undef TARVELA_XLSXWRITER_RESOLVE
         if (!complete)
             return std::nullopt;
         return w;
