@@ -194,6 +194,15 @@ def drop_down_lists(orca):
     step(orca, MAIN_WINDOW, 'Up in the order list', ['Up'], must=[r'(?m)^По ID\.?$'])
 
 
+def classes(orca):
+    """The arrows of the class list go through the classes in their order, as the rows are read."""
+    step(orca, MAIN_WINDOW, 'Alt+О to the class list', ['alt+Cyrillic_o'], must=['Отображать', r'(?m)^Приборы'])
+    step(orca, MAIN_WINDOW, 'Down in the class list', ['Down'], must=[r'(?m)^Модули'], must_not=['Детали'])
+    step(orca, MAIN_WINDOW, 'Down to the end of the first row', ['Down'], must=[r'(?m)^Узлы'])
+    step(orca, MAIN_WINDOW, 'Down to the second row', ['Down'], must=[r'(?m)^Детали'])
+    step(orca, MAIN_WINDOW, 'Up to the first row', ['Up'], must=[r'(?m)^Узлы'])
+
+
 def walk(orca):
     login(orca)
     # The keyboard starts on the toolbar's "Инфо"; Tab goes to the mechanism list.
@@ -209,6 +218,7 @@ def walk(orca):
          must=[r'Состав механизма[^\n]*\nтаблица с \d+ строками[^\n]*\n201\.\nМодуль\.\nМодуль входной'], must_not=[r'\S {3,}'])
     menus(orca)
     drop_down_lists(orca)
+    classes(orca)
 
 
 def menus(orca):

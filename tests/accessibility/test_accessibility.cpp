@@ -203,6 +203,7 @@ private Q_SLOTS:
     void ctrlTabTurnsPages();
     void tabOrder_data();
     void tabOrder();
+    void classListArrowsInOrder();
     void colouredCellsReadableOnADarkPalette();
 };
 
@@ -714,6 +715,30 @@ void TestAccessibility::tabOrder()
         seen.append(qobject_cast<QTabBar*>(focus) ? u"tabbar"_s : focus->objectName());
     }
     QCOMPARE(seen, order);
+}
+
+void TestAccessibility::classListArrowsInOrder()
+{
+    // Three classes to a row on screen; the arrows go through them in their order, as the rows are read.
+    Program p;
+    QListWidget* classes = p.form.mechanismList->Mech_ShowCLB;
+    classes->setFocus();
+    classes->setCurrentRow(0);
+    const struct
+    {
+        Qt::Key key;
+        const char* reached;
+    } moves[] = {{Qt::Key_Down, "Модули"},     {Qt::Key_Down, "Узлы"},      {Qt::Key_Down, "Детали"},
+                 {Qt::Key_Right, "Материалы"}, {Qt::Key_Down, "Материалы"}, {Qt::Key_Up, "Детали"},
+                 {Qt::Key_Left, "Узлы"},       {Qt::Key_Home, "Приборы"},   {Qt::Key_Up, "Приборы"},
+                 {Qt::Key_End, "Материалы"}};
+    for (const auto& move : moves) {
+        QTest::keyClick(classes, move.key);
+        QCOMPARE(classes->currentItem()->text(), QString::fromUtf8(move.reached));
+    }
+    // The arrows move and tick nothing.
+    for (int i = 0; i < classes->count(); ++i)
+        QCOMPARE(classes->item(i)->checkState(), Qt::Checked);
 }
 
 void TestAccessibility::colouredCellsReadableOnADarkPalette()
