@@ -12,11 +12,13 @@
 #include "core/ErrorDisplay.h"
 #include "data/DataUnit.h"
 #include "editing/CatalogueEditing.h"
+#include "engineering/EngineeringCommands.h"
 #include "history/HistoryCommands.h"
 #include "history/Journal.h"
 #include "history/MomentDialog.h"
 #include "history/PastState.h"
 #include "history/PastStateCommands.h"
+#include "import/ImportCommands.h"
 #include "support/AppHarness.h"
 #include "support/GridRows.h"
 #include "support/ModelText.h"
@@ -207,6 +209,18 @@ void TestPastView::refusesEveryChange()
                           s.editing->Mech_NewMI, s.editing->Mech_DeleteMI, history->UndoMI}) {
         QVERIFY2(item->isVisible(), qPrintable(item->objectName()));
         QVERIFY2(!item->isEnabled(), qPrintable(item->objectName()));
+    }
+    auto* engineering = s.form().findChild<EngineeringCommands*>();
+    for (QAction* item : {engineering->ReplaceMI, engineering->CopyMI}) {
+        QVERIFY(item->isVisible());
+        QVERIFY(!item->isEnabled());
+    }
+    // The import refuses before a file is chosen.
+    try {
+        s.form().findChild<ImportCommands*>()->ImportMIClick();
+        QFAIL("the import was not refused while the past was shown");
+    } catch (const Error& e) {
+        QCOMPARE(e.message(), refusal);
     }
     // The editor refuses, whoever calls it.
     try {
