@@ -134,23 +134,40 @@ FbOwned<Firebird::IResultSet> Table::openCursor()
     return m_select->openCursor(connection().defaultTransaction().handle(), nullptr, nullptr);
 }
 
+QString missingRightText(const Connection& connection, RowChange change, const QString& table)
+{
+    static const char16_t* const texts[] = {u"Изменение не разрешено", u"Добавление не разрешено",
+                                            u"Удаление не разрешено"};
+    static const char* const rights[] = {"UPDATE", "INSERT", "DELETE"};
+    const QString user = connection.userName().toUpper();
+    return QStringLiteral("%1: у пользователя базы данных %2нет права %3 на таблицу %4")
+        .arg(QString::fromUtf16(texts[int(change)]),
+             user.isEmpty() ? QString() : u'«' + user + QStringLiteral("» "),
+             QLatin1StringView(rights[int(change)]), table);
+}
+
+std::optional<QString> missingRight(Connection& connection, const QByteArray& sql, RowChange change,
+                                    const QString& table)
+{
+    try {
+        connection.defaultTransaction().ensureStarted();
+        Statement probe(connection, connection.defaultTransaction().handle(), sql);
+    } catch (const DatabaseError& e) {
+        if (e.hasCode(isc_no_priv))
+            return missingRightText(connection, change, table);
+        throw;
+    }
+    return std::nullopt;
+}
+
 std::unique_ptr<Statement> Table::tryPrepare(const QByteArray& sql, std::optional<RowChange> change)
 {
     try {
         return std::make_unique<Statement>(connection(), connection().defaultTransaction().handle(), sql);
     } catch (const DatabaseError& e) {
         // A statement that the server refuses leaves only that kind of change impossible.
-        if (change && e.hasCode(isc_no_priv)) {
-            static const char16_t* const texts[] = {u"Изменение не разрешено", u"Добавление не разрешено",
-                                                    u"Удаление не разрешено"};
-            static const char* const rights[] = {"UPDATE", "INSERT", "DELETE"};
-            const QString user = connection().userName().toUpper();
-            m_missingRight[int(*change)] =
-                QStringLiteral("%1: у пользователя базы данных %2нет права %3 на таблицу %4")
-                    .arg(QString::fromUtf16(texts[int(*change)]),
-                         user.isEmpty() ? QString() : u'«' + user + QStringLiteral("» "),
-                         QLatin1StringView(rights[int(*change)]), m_tableName);
-        }
+        if (change && e.hasCode(isc_no_priv))
+            m_missingRight[int(*change)] = missingRightText(connection(), *change, m_tableName);
         return nullptr;
     }
 }

@@ -85,4 +85,16 @@ private:
     QString m_missingRight[3]; // by RowChange
 };
 
+// The words for a change of a table that the connection's user has no right
+// to make, the same wherever a change is refused so: "Добавление не
+// разрешено: у пользователя базы данных «USER» нет права INSERT на таблицу T".
+QString missingRightText(const Connection& connection, RowChange change, const QString& table);
+
+// Whether the server grants the connection's user a change before it is
+// made: the statement of the change (sql) is prepared in the connection's
+// transaction, not run. The words above when the server refuses it for lack
+// of the right; none when it prepares. Any other error is thrown.
+std::optional<QString> missingRight(Connection& connection, const QByteArray& sql, RowChange change,
+                                    const QString& table);
+
 } // namespace tarvela

@@ -263,7 +263,8 @@ void CatalogueEditing::Tree_RemoveConstituentMIClick()
 
 std::optional<qint32> CatalogueEditing::addConstituentTo(const TData& whole)
 {
-    editor.requireAllowed();
+    // No dialog for a change that the database user cannot make.
+    editor.requireRights({CatalogueRight::AddRow});
     // The title stays short; the mechanism, however long its name, is on a line of its own.
     MechanismPicker picker(*m_dm.TarvelaDB, u"Добавить в состав"_s, window());
     picker.setSubject(u"В состав механизма %1"_s.arg(mechanismTitle(whole.ID, whole.Name)));
@@ -283,6 +284,7 @@ std::optional<qint32> CatalogueEditing::addConstituentTo(const TData& whole)
             present = editor.quantity(whole.ID, chosen.id);
         }
         if (present) {
+            editor.requireRights({CatalogueRight::ChangeRow});
             const QString question =
                 u"Механизм %1 уже входит в состав %2 в количестве %3.\n\nДобавить %4 к его количеству?"_s
                     .arg(mechanismTitle(chosen.id, chosen.name), mechanismTitle(whole.ID, whole.Name))
@@ -308,6 +310,7 @@ std::optional<qint32> CatalogueEditing::addConstituentTo(const TData& whole)
 
 bool CatalogueEditing::changeQuantityOf(const Row& row)
 {
+    editor.requireRights({CatalogueRight::ChangeRow});
     std::optional<qint32> now;
     {
         WaitCursor wait;
@@ -325,6 +328,7 @@ bool CatalogueEditing::changeQuantityOf(const Row& row)
 
 bool CatalogueEditing::removeConstituent(const Row& row)
 {
+    editor.requireRights({CatalogueRight::RemoveRow});
     const QString question =
         u"Удалить %1 из состава %2?"_s.arg(mechanismTitle(row.constituent.ID, row.constituent.Name),
                                            mechanismTitle(row.whole.ID, row.whole.Name));

@@ -4,6 +4,7 @@
 #include "core/Error.h"
 #include "data/DataUnit.h"
 #include "data/Statement.h"
+#include "data/Table.h"
 #include "editing/QuantityDialog.h"
 
 #include <limits>
@@ -35,6 +36,35 @@ void CatalogueEditor::requireAllowed() const
         throw Error(u"Изменять каталог может только администратор"_s);
     if (const std::optional<QDateTime>& moment = m_dm.structureMoment())
         throw Error(pastStateRefusal(*moment));
+}
+
+void CatalogueEditor::requireRights(std::initializer_list<CatalogueRight> rights) const
+{
+    requireAllowed();
+    // The statements the commands run, so that the right asked for is the one they need.
+    static const struct
+    {
+        CatalogueRight right;
+        RowChange change;
+        const char16_t* table;
+        const char* sql;
+    } statements[] = {
+        {CatalogueRight::AddRow, RowChange::Insert, u"TCOMPOSITION",
+         "insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (?, ?, ?)"},
+        {CatalogueRight::ChangeRow, RowChange::Update, u"TCOMPOSITION",
+         "update TCOMPOSITION set CONSTITUENT_ID = ?, QUANTITY = ? where MECHANISM_ID = ? and CONSTITUENT_ID "
+         "= ?"},
+        {CatalogueRight::RemoveRow, RowChange::Delete, u"TCOMPOSITION",
+         "delete from TCOMPOSITION where MECHANISM_ID = ? and CONSTITUENT_ID = ?"},
+        {CatalogueRight::AddMechanism, RowChange::Insert, u"TMECHANISM",
+         "insert into TMECHANISM (ID, CLASS, NAME) values (?, ?, ?)"},
+    };
+    for (const CatalogueRight right : rights)
+        for (const auto& s : statements)
+            if (s.right == right)
+                if (const std::optional<QString> missing =
+                        missingRight(*m_dm.TarvelaDB, s.sql, s.change, QString::fromUtf16(s.table)))
+                    throw Error(*missing);
 }
 
 void CatalogueEditor::requireQuantity(qint64 quantity)

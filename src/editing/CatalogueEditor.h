@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 namespace tarvela {
@@ -50,6 +51,16 @@ struct CatalogueBatch
     qint64 size() const { return mechanisms.size() + removed.size() + changed.size() + added.size(); }
 };
 
+// The kinds of change that the administrator's commands make, each a right
+// that the database user needs on its table.
+enum class CatalogueRight
+{
+    AddRow,       // INSERT on TCOMPOSITION
+    ChangeRow,    // UPDATE on TCOMPOSITION (a quantity, a constituent replaced)
+    RemoveRow,    // DELETE on TCOMPOSITION
+    AddMechanism, // INSERT on TMECHANISM
+};
+
 // The administrator's changes of the catalogue, without a window: composition
 // rows added, changed and removed, the next free identifier, and the uses of
 // a mechanism. Every change is one statement with bound parameters in the
@@ -69,6 +80,10 @@ public:
     bool allowed() const;
     // Throws Error unless allowed().
     void requireAllowed() const;
+    // Before a command opens its dialog: throws Error unless allowed() and the
+    // database user has each of the rights (the server prepares the command's
+    // statements), naming the first right it lacks and its table.
+    void requireRights(std::initializer_list<CatalogueRight> rights) const;
 
     // The quantity of constituent in the composition of mechanism; none when it is not there.
     std::optional<qint32> quantity(qint32 mechanism, qint32 constituent) const;

@@ -83,7 +83,8 @@ std::optional<MechanismMatch> EngineeringCommands::current() const
 
 void EngineeringCommands::ReplaceMIClick()
 {
-    m_editor.requireAllowed();
+    // A replacement changes rows and, where the composition holds the replacement already, removes them.
+    m_editor.requireRights({CatalogueRight::ChangeRow, CatalogueRight::RemoveRow});
     const std::optional<MechanismMatch> part = current();
     if (!part)
         return;
@@ -117,7 +118,7 @@ bool EngineeringCommands::replace(ReplacementPlan plan, QWidget* over)
 
 void EngineeringCommands::CopyMIClick()
 {
-    m_editor.requireAllowed();
+    m_editor.requireRights({CatalogueRight::AddMechanism, CatalogueRight::AddRow});
     const std::optional<MechanismMatch> original = current();
     if (!original)
         return;
@@ -131,6 +132,8 @@ void EngineeringCommands::CopyMIClick()
     if (dialog.exec() != QDialog::Accepted)
         return;
     const MechanismMatch copy{*dialog.id(), original->className, dialog.name()};
+    if (dialog.replaceInCompositions())
+        m_editor.requireRights({CatalogueRight::ChangeRow, CatalogueRight::RemoveRow});
     {
         WaitCursor wait;
         copyMechanism(m_editor, *original, copy.id, copy.name);

@@ -46,8 +46,9 @@ void ImportCommands::ImportMIClick()
 {
     if (!m_dm || !m_dm->catalogueEditable())
         return;
-    // Refused before a file is chosen: while the catalogue at a moment is shown, say so at once.
-    CatalogueEditor(*m_dm).requireAllowed();
+    // Refused before a file is chosen: while the catalogue at a moment is shown, or
+    // when the database user cannot add composition rows, say so at once.
+    CatalogueEditor(*m_dm).requireRights({CatalogueRight::AddRow});
     const QString fileName = QFileDialog::getOpenFileName(
         window(), u"Импорт состава"_s, QString(),
         u"Таблицы (*.csv *.xlsx);;Текст CSV (*.csv);;Книги XLSX (*.xlsx);;Все файлы (*)"_s);
@@ -61,7 +62,7 @@ bool ImportCommands::importFile(const QString& fileName)
         return false;
     TMainDM& dm = *m_dm;
     CatalogueEditor editor(dm);
-    editor.requireAllowed();
+    editor.requireRights({CatalogueRight::AddRow});
 
     ImportSource source;
     source.fileName = fileName;
@@ -84,6 +85,13 @@ bool ImportCommands::importFile(const QString& fileName)
         errors.exec();
         return false;
     }
+    // What this file changes besides adding rows, before the preview's OK could be refused.
+    if (plan.changedCount() > 0)
+        editor.requireRights({CatalogueRight::ChangeRow});
+    if (plan.removedCount() > 0)
+        editor.requireRights({CatalogueRight::RemoveRow});
+    if (!plan.created.isEmpty())
+        editor.requireRights({CatalogueRight::AddMechanism});
     TImportPreviewForm preview(plan, window());
     if (preview.exec() != QDialog::Accepted)
         return false;

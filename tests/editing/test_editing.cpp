@@ -55,8 +55,11 @@ const QString userRefusal = u"Изменять каталог может тол�
 // The program with the fixture's catalogue, logged in.
 struct Session
 {
-    explicit Session(const TestDatabase& db, int account = 0) : app(db)
+    // user: the database user of the connection, instead of the test database's owner.
+    explicit Session(const TestDatabase& db, int account = 0, const CatalogueUser* user = nullptr) : app(db)
     {
+        if (user)
+            user->writeConnectionSettings(app.folder());
         app.show();
         app.login(account, account == 0 ? u"admin"_s : u"user"_s);
         editing = app.form().findChild<CatalogueEditing*>();
@@ -276,6 +279,8 @@ private Q_SLOTS:
     void cycleGuardForAStaleDesktop();
     void cycleGuardLetsADesktopAloneWork();
     void userCannotChange();
+    void rightsBeforeDialogs_data();
+    void rightsBeforeDialogs();
     void quantityAtTheRangesEdge();
     void quantityField_data();
     void quantityField();
@@ -744,6 +749,105 @@ void TestEditing::userCannotChange()
         QCOMPARE(error, userRefusal);
     }
     QCOMPARE(s.composition(3), (QStringList{u"4×4"_s, u"5×1"_s}));
+}
+
+void TestEditing::rightsBeforeDialogs_data()
+{
+    QTest::addColumn<QString>("missing"); // the right on TCOMPOSITION the database user lacks
+    QTest::newRow("without INSERT") << u"INSERT"_s;
+    QTest::newRow("without UPDATE") << u"UPDATE"_s;
+    QTest::newRow("without DELETE") << u"DELETE"_s;
+}
+
+// A database user without one right on the composition, logged in as the
+// administrator: each composition command that needs the right says which
+// right it lacks, in Russian, before any dialog or question, and changes
+// nothing; the others open their dialog as before.
+void TestEditing::rightsBeforeDialogs()
+{
+    QFETCH(QString, missing);
+    TestDatabase& db = fresh();
+    CatalogueUser desk(db, u"TARVELA_T_RIGHTS"_s);
+    desk.grantReading();
+    desk.grant(u"update, insert, delete on TMECHANISM"_s);
+    QStringList rights{u"INSERT"_s, u"UPDATE"_s, u"DELETE"_s};
+    rights.removeAll(missing);
+    desk.grant(rights.join(u", "_s) + u" on TCOMPOSITION"_s);
+    Session s(db, 0, &desk);
+    QVERIFY(s.dm().catalogueEditable());
+    QVERIFY(s.app.selectMechanism(3));
+    QWidget* table = s.form().structureTable->StructureDBG;
+    QTreeView* tree = s.form().structureTree->StructureTV;
+    // The main window's commands, each from the object that makes it.
+    const auto item = [&](const char* owner, const char* name) {
+        return s.form()
+            .findChild<QObject*>(QLatin1StringView(owner))
+            ->findChild<QAction*>(QLatin1StringView(name));
+    };
+
+    struct Command
+    {
+        const char* name;
+        QStringList needs; // the rights on TCOMPOSITION the command needs
+        std::function<void()> run;
+    };
+    const Command commands[] = {
+        {"table: add", {u"INSERT"_s}, [&] { s.focus(table), s.press(table, Qt::Key_Insert); }},
+        {"table: quantity", {u"UPDATE"_s}, [&] { s.focus(table), s.press(table, Qt::Key_F2); }},
+        {"table: remove", {u"DELETE"_s}, [&] { s.focus(table), s.press(table, Qt::Key_Delete); }},
+        {"tree: add",
+         {u"INSERT"_s},
+         [&] {
+             s.focus(tree);
+             tree->setCurrentIndex(s.treeNode({3, 4}));
+             s.press(tree, Qt::Key_Insert);
+         }},
+        {"tree: quantity",
+         {u"UPDATE"_s},
+         [&] {
+             s.focus(tree);
+             tree->setCurrentIndex(s.treeNode({3, 4}));
+             s.press(tree, Qt::Key_F2);
+         }},
+        {"tree: remove",
+         {u"DELETE"_s},
+         [&] {
+             s.focus(tree);
+             tree->setCurrentIndex(s.treeNode({3, 4}));
+             s.press(tree, Qt::Key_Delete);
+         }},
+        {"replace", {u"UPDATE"_s, u"DELETE"_s}, [&] { item("EngineeringCommands", "ReplaceMI")->trigger(); }},
+        {"copy", {u"INSERT"_s}, [&] { item("EngineeringCommands", "CopyMI")->trigger(); }},
+        {"import", {u"INSERT"_s}, [&] { item("ImportCommands", "ImportMI")->trigger(); }},
+    };
+    for (const Command& command : commands) {
+        // Mechanism 4 is held by 3: every command has something to act on.
+        QVERIFY(s.app.selectMechanism(command.name == std::string_view("replace") ? 4 : 3));
+        const qsizetype before = s.watcher().seen().size();
+        const bool refused = command.needs.contains(missing);
+        // A refusal is answered; a dialog that opens is recorded and closed by the watcher.
+        if (refused)
+            s.watcher().then(ModalWatcher::press(QMessageBox::Ok));
+        command.run();
+        ModalWatcher::processPostedEvents();
+        QCOMPARE(s.watcher().pending(), 0);
+        const QList<ModalWatcher::Seen> seen = s.watcher().seen().mid(before);
+        QVERIFY2(seen.size() == 1, command.name);
+        if (refused) {
+            const QString text = seen.first().text;
+            QCOMPARE(seen.first().icon, QMessageBox::Critical);
+            QVERIFY2(text.contains(u"у пользователя базы данных «TARVELA_T_RIGHTS» нет права "_s + missing +
+                                   u" на таблицу TCOMPOSITION"_s),
+                     qPrintable(u"%1: %2"_s.arg(QLatin1StringView(command.name), text)));
+            QVERIFY2(!text.contains(u"permission"_s), qPrintable(text));
+        } else {
+            QVERIFY2(seen.first().className != u"QMessageBox"_s || seen.first().icon == QMessageBox::Question,
+                     qPrintable(u"%1: %2"_s.arg(QLatin1StringView(command.name), seen.first().text)));
+        }
+    }
+    QCOMPARE(s.composition(3), (QStringList{u"4×4"_s, u"5×1"_s}));
+    QCOMPARE(db.select("select count(*) from TMECHANISM").value(0).value(0).toInt(),
+             m_shared->select("select count(*) from TMECHANISM").value(0).value(0).toInt());
 }
 
 void TestEditing::tableCommands()
