@@ -146,6 +146,7 @@ void TCompareForm::showCaptions()
     };
     FirstL->setText(caption(m_first, m_firstMoment));
     SecondL->setText(caption(m_second, m_secondMoment));
+    describe();
     // A compare at a moment says so in its title: "на 01.12.2026 10:00 и сейчас".
     if (!m_firstMoment && !m_secondMoment) {
         setWindowTitle(u"Сравнение составов"_s);
@@ -157,6 +158,14 @@ void TCompareForm::showCaptions()
     setWindowTitle(u"Сравнение составов %1 и %2"_s.arg(when(m_firstMoment), when(m_secondMoment)));
 }
 
+void TCompareForm::describe()
+{
+    const auto line = [](const QLabel* caption, const QLabel* value) {
+        return value->text().isEmpty() ? QString() : caption->text() + u' ' + value->text();
+    };
+    describeForReaders({line(FirstCaptionL, FirstL), line(SecondCaptionL, SecondL), SummaryL->text()});
+}
+
 bool TCompareForm::tillMaterials() const
 {
     return ModeCB->currentIndex() != 1;
@@ -166,6 +175,7 @@ void TCompareForm::RefreshCompare()
 {
     Model->setRows({});
     SummaryL->clear();
+    describe();
     if (!m_first || !m_second)
         return;
     WaitCursor wait;
@@ -174,6 +184,7 @@ void TCompareForm::RefreshCompare()
         readFullComposition(m_connection, m_second->ID, tillMaterials(), m_secondMoment);
     QList<CompareRow> rows = compareCompositions(first, second);
     SummaryL->setText(summaryText(summarize(rows)));
+    describe();
     Model->setRows(std::move(rows));
 }
 

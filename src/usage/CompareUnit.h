@@ -68,6 +68,7 @@ Q_SIGNALS:
 
 private:
     void showCaptions();
+    void describe();
 
     Connection& m_connection;
     std::optional<TData> m_first;

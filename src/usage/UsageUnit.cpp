@@ -123,6 +123,12 @@ void TUsageForm::clearViews(const QString& caption)
     UsageModel->clear();
     TotalsModel->setRecords({});
     SummaryL->clear();
+    describe();
+}
+
+void TUsageForm::describe()
+{
+    describeForReaders({MechanismL->text(), SummaryL->text()});
 }
 
 void TUsageForm::RefreshUsage()
@@ -167,6 +173,7 @@ void TUsageForm::RefreshUsage()
     const qsizetype overflows = overflowed.size();
     TotalsModel->setRecords(std::move(totals), std::move(overflowed));
     SummaryL->setText(usageSummaryText(directUses, topLevel));
+    describe();
     m_shown = mechanism;
     if (overflows > 0)
         throw Error(overflowMessage(overflows));

@@ -63,6 +63,7 @@ private:
     // reports of one change of the list cost one refresh.
     void followList();
     void clearViews(const QString& caption);
+    void describe();
 
     QPointer<TMainDM> m_dm;
     StructureTreeOptions m_treeOptions;

@@ -31,6 +31,15 @@ void ToolWindow::openInFront(const std::function<void()>& read)
     activateWindow();
 }
 
+void ToolWindow::describeForReaders(const QStringList& lines)
+{
+    QStringList said;
+    for (const QString& line : lines)
+        if (!line.isEmpty())
+            said.append(line.endsWith(u'.') ? line : line + u'.');
+    setAccessibleDescription(said.join(u' '));
+}
+
 void ToolWindow::addClosingRow(QBoxLayout* layout)
 {
     auto* row = new QHBoxLayout;

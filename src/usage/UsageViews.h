@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -31,6 +32,11 @@ public:
     void openInFront(const std::function<void()>& read);
 
 protected:
+    // What the window's heading and summary lines say, as the window's
+    // description: a screen reader reads it after the title when the window
+    // comes to the front, where it reads no line of text by itself.
+    void describeForReaders(const QStringList& lines);
+
     // Adds the row of the summary line and the button to the window's layout.
     void addClosingRow(QBoxLayout* layout);
 

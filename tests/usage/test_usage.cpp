@@ -24,6 +24,7 @@
 #include "usage/UsageUnit.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,6 +46,12 @@ using namespace tarvela;
 namespace {
 
 const QString cycleMessage = u"Состав механизма содержит цикл или слишком глубок"_s;
+
+// What a screen reader reads of a window after its title.
+QString readerDescription(QWidget& window)
+{
+    return QAccessible::queryAccessibleInterface(&window)->text(QAccessible::Description);
+}
 
 QString cell(const QVariant& v)
 {
@@ -575,6 +582,9 @@ void TestUsage::usageWindowFollowsTheList()
              (QStringList{u"-7|Прибор|Стенд|2"_s, u"1|Прибор|Прибор А|26"_s, u"2|Прибор|Прибор Б|11"_s,
                           u"3|Прибор|Прибор А, вариант 2|27"_s}));
     QCOMPARE(w.SummaryL->text(), u"Прямых применений: 4, механизмов верхнего уровня: 4"_s);
+    // A screen reader reads the heading and the summary with the window's title.
+    QCOMPARE(readerDescription(w),
+             u"Механизм: 30 - [Деталь] Винт. Прямых применений: 4, механизмов верхнего уровня: 4."_s);
 
     // The caption and quantity options of the structure tree apply here too.
     const int refreshes = w.refreshCount();
@@ -605,11 +615,13 @@ void TestUsage::usageWindowFollowsTheList()
     QCOMPARE(w.UsageTV->model()->rowCount(), 0);
     QCOMPARE(w.TotalsSG->model()->rowCount(), 0);
     QCOMPARE(w.SummaryL->text(), u"Не применяется ни в одном механизме"_s);
+    QCOMPARE(readerDescription(w), u"Механизм: 50 - [Деталь] Шайба. Не применяется ни в одном механизме."_s);
 
     // The class filter leaves the list empty: no mechanism, no rows, no message.
     f.mechanismList->Mech_ShowNothingMI->trigger();
     settle();
     QCOMPARE(w.MechanismL->text(), u"Механизм не выбран"_s);
+    QCOMPARE(readerDescription(w), u"Механизм не выбран."_s);
     QCOMPARE(w.UsageTV->model()->rowCount(), 0);
     QVERIFY(!w.shownMechanism());
 
@@ -779,6 +791,9 @@ void TestUsage::compareWindow()
     QCOMPARE(c.SecondL->text(), u"3 - [Прибор] Прибор А, вариант 2"_s);
     QCOMPARE(c.CompareSG->model()->rowCount(), 8);
     QCOMPARE(c.SummaryL->text(), u"Добавлено: 1, удалено: 1, изменено: 2, без изменений: 4"_s);
+    QCOMPARE(readerDescription(c),
+             u"Первый: 1 - [Прибор] Прибор А. Второй: 3 - [Прибор] Прибор А, вариант 2. "
+             u"Добавлено: 1, удалено: 1, изменено: 2, без изменений: 4."_s);
 
     // Only the differences; then down to parts, which the filter keeps.
     c.OnlyDiffCB->click();
@@ -787,6 +802,7 @@ void TestUsage::compareWindow()
     Q_EMIT c.ModeCB->activated(1);
     QCOMPARE(c.CompareSG->model()->rowCount(), 3);
     QCOMPARE(c.SummaryL->text(), u"Добавлено: 1, удалено: 1, изменено: 1, без изменений: 4"_s);
+    QVERIFY(readerDescription(c).endsWith(u"Добавлено: 1, удалено: 1, изменено: 1, без изменений: 4."_s));
 
     // Another second mechanism from the window itself; a cancelled picker changes nothing.
     watcher.then(ModalWatcher::pressEscape());
@@ -862,6 +878,7 @@ void TestUsage::newRowIsNoMechanism()
     QCOMPARE(p.app.dm().MechanismT->state(), DatasetState::Insert);
     QVERIFY(!p.app.dm().MechanismTID->isNull()); // the next free ID, proposed
     QCOMPARE(w.MechanismL->text(), u"Механизм не выбран"_s);
+    QCOMPARE(readerDescription(w), u"Механизм не выбран."_s);
     QCOMPARE(w.UsageTV->model()->rowCount(), 0);
     QVERIFY(!w.shownMechanism());
     QVERIFY(!u.UsageMI->isEnabled());
