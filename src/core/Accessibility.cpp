@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QTreeView>
@@ -236,6 +237,23 @@ private:
     QPointer<QAction> m_action;
 };
 
+// The property that marks a line of text as one whose changes are told.
+constexpr char announcingProperty[] = "tarvelaAnnouncing";
+
+// A line of text whose changes are told as notifications, read by its text.
+class AnnouncingLineAccessible : public QAccessibleWidget
+{
+public:
+    explicit AnnouncingLineAccessible(QLabel* line) : QAccessibleWidget(line, QAccessible::Notification) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<QLabel*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QAccessibleInterface* programRoles(const QString&, QObject* object)
 {
     if (auto* action = qobject_cast<QAction*>(object)) {
@@ -247,6 +265,8 @@ QAccessibleInterface* programRoles(const QString&, QObject* object)
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
+    if (auto* line = qobject_cast<QLabel*>(widget); line && line->property(announcingProperty).toBool())
+        return new AnnouncingLineAccessible(line);
     if (auto* box = qobject_cast<QComboBox*>(widget); box && !box->isEditable())
         return new ComboBoxAccessible(box);
     if (widget->isWindow() && isPlainWidgetWindow(widget))
@@ -510,6 +530,20 @@ void showEveryKey(QAction* action, const QList<QKeySequence>& keys)
         shown.append(key.toString(QKeySequence::NativeText));
     // A menu shows what follows a tab in the caption instead of the first shortcut.
     action->setText(action->text().section(u'\t', 0, 0) + u'\t' + shown.join(QStringLiteral(", ")));
+}
+
+void makeAnnouncing(QLabel* line)
+{
+    line->setProperty(announcingProperty, true);
+}
+
+void announce(QLabel* line)
+{
+    if (!line->isVisible() || line->text().isEmpty())
+        return;
+    // A screen reader reads a notification as it comes on screen.
+    QAccessibleEvent shown(line, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
 }
 
 void installAccessibility()

@@ -4,6 +4,7 @@
 #include <QList>
 
 class QAction;
+class QLabel;
 
 // What screen readers and keyboard users need of every window of the
 // program, installed once by the application object.
@@ -27,6 +28,13 @@ namespace tarvela {
 // - a menu opened from the keyboard starts on its first item, which a screen
 //   reader then reads as the menu opens.
 void installAccessibility();
+
+// Makes a line of text one whose changes a screen reader hears: it is told
+// as a notification, read by its text. Before the line is first shown.
+void makeAnnouncing(QLabel* line);
+// Tells a screen reader the text of an announcing line, which it reads at
+// once (as a notification) wherever the user is.
+void announce(QLabel* line);
 
 // Shows every key of a menu item next to its caption (a menu shows the first
 // one only): its own shortcuts, or the keys given, which another control takes.

@@ -1,5 +1,6 @@
 #include "search/MechanismPicker.h"
 
+#include "core/Accessibility.h"
 #include "core/ErrorDisplay.h"
 #include "core/WaitCursor.h"
 #include "core/Windows.h"
@@ -86,6 +87,9 @@ MechanismPicker::MechanismPicker(Connection& connection, const QString& caption,
 
     CountL = new QLabel(this);
     CountL->setObjectName(u"CountL"_s);
+    // The count is heard once typing pauses; the keyboard stays in the search
+    // field, and the first match is current without the reader going there.
+    makeAnnouncing(CountL);
     layout->addWidget(CountL);
 
     m_fields = new QFormLayout;
@@ -160,6 +164,7 @@ void MechanismPicker::showResult()
     if (!items.isEmpty())
         MatchesTV->setCurrentItem(items.first());
     CountL->setText(matchCountText(m_result, shownLimit));
+    announce(CountL);
     updateButtons();
 }
 

@@ -8,6 +8,8 @@
 #include "support/TestDatabase.h"
 #include "support/TestMain.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -56,6 +58,7 @@ private Q_SLOTS:
     void matches();
     void limitKeepsTheCount();
     void pickerTakesMatch();
+    void countIsHeardWhereTheUserTypes();
     void pickerShowsServerErrorOnce();
 };
 
@@ -156,6 +159,25 @@ void TestSearch::pickerTakesMatch()
     watcher.then(ModalWatcher::pressEscape());
     QCOMPARE(picker.exec(), int(QDialog::Rejected));
     QCOMPARE(watcher.unexpected(), 0);
+}
+
+void TestSearch::countIsHeardWhereTheUserTypes()
+{
+    MechanismPicker picker(m_session->connection, u"Найти механизм"_s);
+    QSignalSpy searched(&picker, &MechanismPicker::searched);
+    picker.show();
+    QVERIFY(QTest::qWaitForWindowActive(&picker));
+    QCOMPARE(searched.size(), 1);
+    // The count line is read as a notification, by its text.
+    QAccessibleInterface* count = QAccessible::queryAccessibleInterface(picker.CountL);
+    QCOMPARE(count->role(), QAccessible::Notification);
+    // After a search it reads the new count, and the keyboard stays where the user types.
+    picker.SearchE->setFocus();
+    picker.SearchE->setText(u"розетк"_s);
+    QVERIFY(searched.wait(2000));
+    QCOMPARE(count->text(QAccessible::Name), u"Найдено: 3"_s);
+    QCOMPARE(QApplication::focusWidget(), picker.SearchE);
+    QCOMPARE(picker.MatchesTV->currentItem(), picker.MatchesTV->topLevelItem(0));
 }
 
 void TestSearch::pickerShowsServerErrorOnce()
