@@ -219,6 +219,7 @@ def walk(orca):
     menus(orca)
     drop_down_lists(orca)
     classes(orca)
+    answers(orca)
 
 
 def menus(orca):
@@ -235,6 +236,37 @@ def menus(orca):
     step(orca, MAIN_WINDOW, 'Shift+F10 in the mechanism list', ['shift+F10'],
          must=[r'(?m)^Найти\.\.\. Ctrl\+F\.?$'])
     step(orca, None, 'Escape closes it', ['Escape'])
+
+
+def answers(orca):
+    """Where-used, compare and find say the lines that carry their answer, and
+    entering their views reads the current row or node."""
+    # The list is on 101, a device that nothing contains.
+    step(orca, MAIN_WINDOW, 'Ctrl+U on a device', ['ctrl+u'],
+         must=[r'Механизм: 101 - \[Прибор\] Осциллограф[^\n]*Не применяется ни в одном механизме'])
+    step(orca, '^Применяемость$', 'Escape closes it', ['Escape'])
+    step(orca, MAIN_WINDOW, 'Ctrl+F', ['ctrl+f'], must=['Найдено: 144'])
+    # The first match is 201; the keyboard and the reader stay in the field.
+    step(orca, '^Найти механизм$', 'typing in find', ['type:Модуль'],
+         must=[r'Найдено: \d+'], must_not=[r'(?m)^201\.$', 'Найденные механизмы'])
+    step(orca, '^Найти механизм$', 'Tab into the matches', ['Tab'],
+         must=[r'Найденные механизмы[^\n]*\n201\.\nМодуль\.\nМодуль входной'])
+    step(orca, '^Найти механизм$', 'Enter takes the match', ['shift+Tab', 'Return'])
+    step(orca, MAIN_WINDOW, 'Ctrl+U on a module', ['ctrl+u'],
+         must=[r'Механизм: 201 - \[Модуль\] Модуль входной[^\n]*Прямых применений: 1'])
+    step(orca, '^Применяемость$', 'Tab into the totals', ['Tab'],
+         must=[r'Итого в механизмах верхнего уровня[^\n]*\nтаблица с 1 строк[^\n]*\n101\.'])
+    step(orca, '^Применяемость$', 'Tab into the where-used tree', ['Tab', 'Tab'],
+         must=[r'Где применяется дерево\.?\nОсциллограф цифровой двухканальный ОЦ-2'])
+    step(orca, '^Применяемость$', 'Escape closes it', ['Escape'])
+    step(orca, MAIN_WINDOW, 'Ctrl+K', ['ctrl+k'])
+    step(orca, r'^Сравнить с\.\.\.$', 'typing in compare', ['type:102'],
+         must=[r'Найдено: 2'], must_not=[r'(?m)^102\.$', 'Найденные механизмы'])
+    step(orca, r'^Сравнить с\.\.\.$', 'Enter compares', ['Return'],
+         must=[r'Первый: 201 - \[Модуль\][^\n]*Второй: 102 - \[Прибор\][^\n]*Добавлено: \d+, удалено: \d+'])
+    step(orca, '^Сравнение составов$', 'Tab into the compare table', ['Tab'] * 4,
+         must=[r'Сравнение составов\.?\nтаблица с \d+ строками[^\n]*\n\d+\.\n[А-Я]'])
+    step(orca, '^Сравнение составов$', 'Escape closes it', ['Escape'])
 
 
 def main():
