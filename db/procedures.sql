@@ -863,10 +863,10 @@ commit;
 
   Journal_PrepareAt(Moment) takes the changes after the moment back, newest
   first, on copies of the rows they touched, for the transaction:
-  TCOMPOSITION_AT_WHOLE holds every mechanism whose composition a change after
-  the moment touched and TCOMPOSITION_AT the whole composition of each of them
-  as it stood then; TMECHANISM_AT holds every mechanism row that a change after
-  the moment touched, as it stood then (EXISTED = 0: not there yet). Any other
+  TMECHANISM_AT holds every mechanism whose row (CHANGED = 1) or whose
+  composition (COMPOSITION_CHANGED = 1) a change after the moment touched: its
+  row as it stood then (EXISTED = 0: not there yet), and TCOMPOSITION_AT the
+  whole composition of each such composition as it stood then. Any other
   composition and any other mechanism is as today. The cost is the number of
   changes since the moment, read through IX_TJOURNAL_CHANGED_AT, and the size of
   the compositions they touched, not the size of the catalogue. A transaction
@@ -880,12 +880,14 @@ commit;
 
   The views VCOMPOSITION_AT and VMECHANISM_AT read as the two tables did at the
   moment prepared. The procedures do not join them: a join with a union reads
-  the whole catalogue. VCOMPOSITION_AT_TODAY has the rows of the compositions
-  that no change since touched, VCOMPOSITION_AT_BEFORE those of the others as
-  they stood then, each row with its constituent's class and name at the moment;
-  the composition of a mechanism is in exactly one of them. A breakdown's
-  recursive query reads both, in two recursive members of which one finds rows
-  below a given row, so that the tree keeps the key's order of the siblings.
+  the whole catalogue. VCOMPOSITION_AT_TODAY has today's rows,
+  VCOMPOSITION_AT_BEFORE those of the compositions changed since as they stood
+  then, each row with its constituent's class and name at the moment and
+  AT_WHOLE, 1 when the constituent's own composition is to be read from
+  VCOMPOSITION_AT_BEFORE (one index probe of TMECHANISM_AT tells both). A
+  breakdown's recursive query has a member for each: a row's AT_WHOLE lets one
+  of them read below it, by the key's order, so that the tree keeps the order
+  of the siblings.
 
   The GetStructureAt_ procedures are the composition procedures above at the
   moment, with the moment as their first input and the same other inputs and
@@ -903,11 +905,6 @@ create global temporary table TJOURNAL_AT (
   CHANGES bigint not null
 ) on commit delete rows;
 
-create global temporary table TCOMPOSITION_AT_WHOLE (
-  ID integer not null,
-  constraint PK_TCOMPOSITION_AT_WHOLE primary key (ID)
-) on commit delete rows;
-
 create global temporary table TCOMPOSITION_AT (
   MECHANISM_ID   integer not null,
   CONSTITUENT_ID integer not null,
@@ -916,24 +913,25 @@ create global temporary table TCOMPOSITION_AT (
 ) on commit delete rows;
 
 create global temporary table TMECHANISM_AT (
-  ID      integer not null,
-  CLASS   char(10),
-  NAME    char(80),
-  EXISTED smallint not null,
+  ID                  integer not null,
+  CLASS               char(10),
+  NAME                char(80),
+  EXISTED             smallint default 1 not null,
+  CHANGED             smallint default 0 not null,
+  COMPOSITION_CHANGED smallint default 0 not null,
   constraint PK_TMECHANISM_AT primary key (ID)
 ) on commit delete rows;
 
-create view VCOMPOSITION_AT_TODAY (MECHANISM_ID, CONSTITUENT_ID, QUANTITY, CLASS, NAME) as
-  select c.MECHANISM_ID, c.CONSTITUENT_ID, c.QUANTITY, iif(k.ID is null, m.CLASS, k.CLASS),
-         iif(k.ID is null, m.NAME, k.NAME)
+create view VCOMPOSITION_AT_TODAY (MECHANISM_ID, CONSTITUENT_ID, QUANTITY, CLASS, NAME, AT_WHOLE) as
+  select c.MECHANISM_ID, c.CONSTITUENT_ID, c.QUANTITY, iif(k.CHANGED = 1, k.CLASS, m.CLASS),
+         iif(k.CHANGED = 1, k.NAME, m.NAME), coalesce(k.COMPOSITION_CHANGED, 0)
   from TCOMPOSITION c
   join TMECHANISM m on m.ID = c.CONSTITUENT_ID
-  left join TMECHANISM_AT k on k.ID = c.CONSTITUENT_ID
-  where not exists (select 1 from TCOMPOSITION_AT_WHOLE w where w.ID = c.MECHANISM_ID);
+  left join TMECHANISM_AT k on k.ID = c.CONSTITUENT_ID;
 
-create view VCOMPOSITION_AT_BEFORE (MECHANISM_ID, CONSTITUENT_ID, QUANTITY, CLASS, NAME) as
-  select a.MECHANISM_ID, a.CONSTITUENT_ID, a.QUANTITY, iif(k.ID is null, m.CLASS, k.CLASS),
-         iif(k.ID is null, m.NAME, k.NAME)
+create view VCOMPOSITION_AT_BEFORE (MECHANISM_ID, CONSTITUENT_ID, QUANTITY, CLASS, NAME, AT_WHOLE) as
+  select a.MECHANISM_ID, a.CONSTITUENT_ID, a.QUANTITY, iif(k.CHANGED = 1, k.CLASS, m.CLASS),
+         iif(k.CHANGED = 1, k.NAME, m.NAME), coalesce(k.COMPOSITION_CHANGED, 0)
   from TCOMPOSITION_AT a
   left join TMECHANISM m on m.ID = a.CONSTITUENT_ID
   left join TMECHANISM_AT k on k.ID = a.CONSTITUENT_ID;
@@ -941,7 +939,7 @@ create view VCOMPOSITION_AT_BEFORE (MECHANISM_ID, CONSTITUENT_ID, QUANTITY, CLAS
 create view VCOMPOSITION_AT (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) as
   select c.MECHANISM_ID, c.CONSTITUENT_ID, c.QUANTITY
   from TCOMPOSITION c
-  where not exists (select 1 from TCOMPOSITION_AT_WHOLE w where w.ID = c.MECHANISM_ID)
+  where not exists (select 1 from TMECHANISM_AT w where w.ID = c.MECHANISM_ID and w.COMPOSITION_CHANGED = 1)
   union all
   select a.MECHANISM_ID, a.CONSTITUENT_ID, a.QUANTITY
   from TCOMPOSITION_AT a;
@@ -949,11 +947,11 @@ create view VCOMPOSITION_AT (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) as
 create view VMECHANISM_AT (ID, CLASS, NAME) as
   select m.ID, m.CLASS, m.NAME
   from TMECHANISM m
-  where not exists (select 1 from TMECHANISM_AT a where a.ID = m.ID)
+  where not exists (select 1 from TMECHANISM_AT a where a.ID = m.ID and a.CHANGED = 1)
   union all
   select a.ID, a.CLASS, a.NAME
   from TMECHANISM_AT a
-  where a.EXISTED = 1;
+  where a.CHANGED = 1 and a.EXISTED = 1;
 
 SET TERM ^ ;
 
@@ -987,7 +985,6 @@ begin
                 and p.CHANGES = (select count(*) from TJOURNAL j where j.CHANGED_AT > :Moment))) then
     exit;
   delete from TJOURNAL_AT;
-  delete from TCOMPOSITION_AT_WHOLE;
   delete from TCOMPOSITION_AT;
   delete from TMECHANISM_AT;
   Changes = 0;
@@ -1009,15 +1006,17 @@ begin
     if (Table_Name = 'TCOMPOSITION') then
     begin
       /* The newest change of a composition met first: the composition as it is today, to take changes back on. */
-      if (M is not null and not exists (select 1 from TCOMPOSITION_AT_WHOLE w where w.ID = :M)) then
+      if (M is not null
+          and not exists (select 1 from TMECHANISM_AT w where w.ID = :M and w.COMPOSITION_CHANGED = 1)) then
       begin
-        insert into TCOMPOSITION_AT_WHOLE (ID) values (:M);
+        update or insert into TMECHANISM_AT (ID, COMPOSITION_CHANGED) values (:M, 1) matching (ID);
         insert into TCOMPOSITION_AT (MECHANISM_ID, CONSTITUENT_ID, QUANTITY)
           select MECHANISM_ID, CONSTITUENT_ID, QUANTITY from TCOMPOSITION where MECHANISM_ID = :M;
       end
-      if (Old_M is not null and not exists (select 1 from TCOMPOSITION_AT_WHOLE w where w.ID = :Old_M)) then
+      if (Old_M is not null
+          and not exists (select 1 from TMECHANISM_AT w where w.ID = :Old_M and w.COMPOSITION_CHANGED = 1)) then
       begin
-        insert into TCOMPOSITION_AT_WHOLE (ID) values (:Old_M);
+        update or insert into TMECHANISM_AT (ID, COMPOSITION_CHANGED) values (:Old_M, 1) matching (ID);
         insert into TCOMPOSITION_AT (MECHANISM_ID, CONSTITUENT_ID, QUANTITY)
           select MECHANISM_ID, CONSTITUENT_ID, QUANTITY from TCOMPOSITION where MECHANISM_ID = :Old_M;
       end
@@ -1031,10 +1030,11 @@ begin
     begin
       /* A mechanism row is all one change says of it: no copy of today's is needed. */
       if (M is not null) then
-        update or insert into TMECHANISM_AT (ID, CLASS, NAME, EXISTED) values (:M, null, null, 0) matching (ID);
+        update or insert into TMECHANISM_AT (ID, CLASS, NAME, EXISTED, CHANGED)
+          values (:M, null, null, 0, 1) matching (ID);
       if (Old_M is not null) then
-        update or insert into TMECHANISM_AT (ID, CLASS, NAME, EXISTED)
-          values (:Old_M, :Old_Class, :Old_Name, 1) matching (ID);
+        update or insert into TMECHANISM_AT (ID, CLASS, NAME, EXISTED, CHANGED)
+          values (:Old_M, :Old_Class, :Old_Name, 1, 1) matching (ID);
     end
   end
   insert into TJOURNAL_AT (MOMENT, CHANGES) values (:Moment, :Changes);
@@ -1051,13 +1051,17 @@ returns (
   QUANTITY integer)
 as
 declare variable ToParts smallint;
+declare variable At_Whole smallint;
 begin
   execute procedure Journal_PrepareAt(:Moment);
   ToParts = iif(IsTillMaterials is not distinct from 'F', 1, 0);
+  At_Whole = iif(exists (select 1 from TMECHANISM_AT w where w.ID = :Mechanism_ID and w.COMPOSITION_CHANGED = 1), 1, 0);
   for select c.CONSTITUENT_ID, c.CLASS, c.NAME, c.QUANTITY
-      from (select CONSTITUENT_ID, CLASS, NAME, QUANTITY from VCOMPOSITION_AT_TODAY where MECHANISM_ID = :Mechanism_ID
+      from (select CONSTITUENT_ID, CLASS, NAME, QUANTITY from VCOMPOSITION_AT_TODAY
+            where MECHANISM_ID = :Mechanism_ID and :At_Whole = 0
             union all
-            select CONSTITUENT_ID, CLASS, NAME, QUANTITY from VCOMPOSITION_AT_BEFORE where MECHANISM_ID = :Mechanism_ID) c
+            select CONSTITUENT_ID, CLASS, NAME, QUANTITY from VCOMPOSITION_AT_BEFORE
+            where MECHANISM_ID = :Mechanism_ID and :At_Whole = 1) c
       order by c.CONSTITUENT_ID
       into :ID, :CLASS, :NAME, :QUANTITY
   do
@@ -1076,38 +1080,45 @@ returns (
   QUANTITY bigint)
 as
 declare variable Below integer;
+/* Whether the mechanism's composition, and a row's, is read from VCOMPOSITION_AT_BEFORE: a query's
+   variables are read as its rows are, so the row's own is another variable. */
+declare variable At_Whole smallint;
+declare variable Below_At smallint;
 declare variable Level_No integer;
 begin
-  for with recursive Paths (ID, BELOW, QUANTITY, LEVEL_NO) as (
+  At_Whole = iif(exists (select 1 from TMECHANISM_AT w where w.ID = :Mechanism_ID and w.COMPOSITION_CHANGED = 1), 1, 0);
+  for with recursive Paths (ID, BELOW, AT_WHOLE, QUANTITY, LEVEL_NO) as (
         select c.CONSTITUENT_ID, iif(:ToParts = 0 or trim(c.CLASS) not in ('Äåòàëü', 'Ìàòåðèàë'), c.CONSTITUENT_ID, null),
-               iif(abs(:Multiply) > 9223372036854775807 / c.QUANTITY, null, :Multiply * c.QUANTITY), :Depth + 1
+               c.AT_WHOLE, iif(abs(:Multiply) > 9223372036854775807 / c.QUANTITY, null, :Multiply * c.QUANTITY), :Depth + 1
         from VCOMPOSITION_AT_TODAY c
-        where c.MECHANISM_ID = :Mechanism_ID
+        where c.MECHANISM_ID = :Mechanism_ID and :At_Whole = 0
         union all
         select c.CONSTITUENT_ID, iif(:ToParts = 0 or trim(c.CLASS) not in ('Äåòàëü', 'Ìàòåðèàë'), c.CONSTITUENT_ID, null),
-               iif(abs(:Multiply) > 9223372036854775807 / c.QUANTITY, null, :Multiply * c.QUANTITY), :Depth + 1
+               c.AT_WHOLE, iif(abs(:Multiply) > 9223372036854775807 / c.QUANTITY, null, :Multiply * c.QUANTITY), :Depth + 1
         from VCOMPOSITION_AT_BEFORE c
-        where c.MECHANISM_ID = :Mechanism_ID
+        where c.MECHANISM_ID = :Mechanism_ID and :At_Whole = 1
         union all
         select c.CONSTITUENT_ID, iif(:ToParts = 0 or trim(c.CLASS) not in ('Äåòàëü', 'Ìàòåðèàë'), c.CONSTITUENT_ID, null),
-               iif(abs(p.QUANTITY) > 9223372036854775807 / c.QUANTITY, null, p.QUANTITY * c.QUANTITY), p.LEVEL_NO + 1
+               c.AT_WHOLE, iif(abs(p.QUANTITY) > 9223372036854775807 / c.QUANTITY, null, p.QUANTITY * c.QUANTITY),
+               p.LEVEL_NO + 1
         from Paths p
-        join VCOMPOSITION_AT_TODAY c on c.MECHANISM_ID = p.BELOW
+        join VCOMPOSITION_AT_TODAY c on c.MECHANISM_ID = p.BELOW and p.AT_WHOLE = 0
         where p.LEVEL_NO < :Depth + 1000
         union all
         select c.CONSTITUENT_ID, iif(:ToParts = 0 or trim(c.CLASS) not in ('Äåòàëü', 'Ìàòåðèàë'), c.CONSTITUENT_ID, null),
-               iif(abs(p.QUANTITY) > 9223372036854775807 / c.QUANTITY, null, p.QUANTITY * c.QUANTITY), p.LEVEL_NO + 1
+               c.AT_WHOLE, iif(abs(p.QUANTITY) > 9223372036854775807 / c.QUANTITY, null, p.QUANTITY * c.QUANTITY),
+               p.LEVEL_NO + 1
         from Paths p
-        join VCOMPOSITION_AT_BEFORE c on c.MECHANISM_ID = p.BELOW
+        join VCOMPOSITION_AT_BEFORE c on c.MECHANISM_ID = p.BELOW and p.AT_WHOLE = 1
         where p.LEVEL_NO < :Depth + 1000)
-      select ID, BELOW, QUANTITY, LEVEL_NO from Paths
-      into :ID, :Below, :QUANTITY, :Level_No
+      select ID, BELOW, AT_WHOLE, QUANTITY, LEVEL_NO from Paths
+      into :ID, :Below, :Below_At, :QUANTITY, :Level_No
   do
   begin
     suspend;
     if (Level_No = Depth + 1000
-        and (exists (select 1 from VCOMPOSITION_AT_TODAY k where k.MECHANISM_ID = :Below)
-             or exists (select 1 from TCOMPOSITION_AT k where k.MECHANISM_ID = :Below))) then
+        and ((Below_At = 0 and exists (select 1 from TCOMPOSITION k where k.MECHANISM_ID = :Below))
+             or (Below_At = 1 and exists (select 1 from TCOMPOSITION_AT k where k.MECHANISM_ID = :Below)))) then
     begin
       if (Level_No >= 2000) then
         exception E_STRUCTURE_TOO_DEEP;
@@ -1137,14 +1148,14 @@ declare variable Lost bigint;
 begin
   execute procedure Journal_PrepareAt(:Moment);
   ToParts = iif(IsTillMaterials is not distinct from 'F', 1, 0);
-  for select t.ID, iif(k.ID is null, m.CLASS, k.CLASS), iif(k.ID is null, m.NAME, k.NAME), t.HIGH, t.LOW, t.LOST
+  for select t.ID, iif(k.CHANGED = 1, k.CLASS, m.CLASS), iif(k.CHANGED = 1, k.NAME, m.NAME), t.HIGH, t.LOW, t.LOST
       from (select ID, sum(QUANTITY / 1073741824) as HIGH, sum(mod(QUANTITY, 1073741824)) as LOW,
                    count(*) - count(QUANTITY) as LOST
             from GetStructureAt_Paths(:Mechanism_ID, :ToParts)
             group by ID) t
       left join TMECHANISM m on m.ID = t.ID
       left join TMECHANISM_AT k on k.ID = t.ID
-      where :ToParts = 0 or trim(iif(k.ID is null, m.CLASS, k.CLASS)) <> 'Ìàòåðèàë'
+      where :ToParts = 0 or trim(iif(k.CHANGED = 1, k.CLASS, m.CLASS)) <> 'Ìàòåðèàë'
       order by t.ID
       into :ID, :CLASS, :NAME, :High, :Low, :Lost
   do
@@ -1172,8 +1183,8 @@ begin
   execute procedure Journal_PrepareAt(:Moment);
   ToParts = iif(IsTillMaterials is not distinct from 'F', 1, 0);
   for select t.ID, t.CLASS, t.NAME, t.HIGH, t.LOW, t.LOST
-      from (select t.ID, iif(k.ID is null, m.CLASS, k.CLASS) as CLASS, iif(k.ID is null, m.NAME, k.NAME) as NAME,
-                   t.HIGH, t.LOW, t.LOST
+      from (select t.ID, iif(k.CHANGED = 1, k.CLASS, m.CLASS) as CLASS, iif(k.CHANGED = 1, k.NAME, m.NAME) as NAME,
+                   coalesce(k.COMPOSITION_CHANGED, 0) as AT_WHOLE, t.HIGH, t.LOW, t.LOST
             from (select ID, sum(QUANTITY / 1073741824) as HIGH, sum(mod(QUANTITY, 1073741824)) as LOW,
                          count(*) - count(QUANTITY) as LOST
                   from GetStructureAt_Paths(:Mechanism_ID, :ToParts)
@@ -1181,15 +1192,17 @@ begin
             left join TMECHANISM m on m.ID = t.ID
             left join TMECHANISM_AT k on k.ID = t.ID) t
       where (:ToParts = 0
-             and not exists (select 1 from VCOMPOSITION_AT_TODAY c where c.MECHANISM_ID = t.ID)
-             and not exists (select 1 from TCOMPOSITION_AT c where c.MECHANISM_ID = t.ID))
+             and ((t.AT_WHOLE = 0 and not exists (select 1 from TCOMPOSITION c where c.MECHANISM_ID = t.ID))
+                  or (t.AT_WHOLE = 1 and not exists (select 1 from TCOMPOSITION_AT c where c.MECHANISM_ID = t.ID))))
          or (:ToParts = 1
              and (trim(t.CLASS) = 'Äåòàëü'
                   or (trim(t.CLASS) <> 'Ìàòåðèàë'
-                      and not exists (select 1 from VCOMPOSITION_AT_TODAY c
-                                      where c.MECHANISM_ID = t.ID and trim(c.CLASS) <> 'Ìàòåðèàë')
-                      and not exists (select 1 from VCOMPOSITION_AT_BEFORE c
-                                      where c.MECHANISM_ID = t.ID and trim(c.CLASS) <> 'Ìàòåðèàë'))))
+                      and ((t.AT_WHOLE = 0
+                            and not exists (select 1 from VCOMPOSITION_AT_TODAY c
+                                            where c.MECHANISM_ID = t.ID and trim(c.CLASS) <> 'Ìàòåðèàë'))
+                           or (t.AT_WHOLE = 1
+                               and not exists (select 1 from VCOMPOSITION_AT_BEFORE c
+                                               where c.MECHANISM_ID = t.ID and trim(c.CLASS) <> 'Ìàòåðèàë'))))))
       order by t.ID
       into :ID, :CLASS, :NAME, :High, :Low, :Lost
   do
@@ -1224,39 +1237,50 @@ as
 declare variable Own integer;
 declare variable Total bigint;
 declare variable Below integer;
+/* Whether the mechanism's composition, and a row's, is read from VCOMPOSITION_AT_BEFORE: a query's
+   variables are read as its rows are, so the row's own is another variable. */
+declare variable At_Whole smallint;
+declare variable Below_At smallint;
 declare variable Level_No integer;
 declare variable Last_Level integer;
 declare variable Paths bigint;
 begin
   Last_Level = (Depth / 1000 + 1) * 1000;
-  for with recursive Tree (ID, CLASS, NAME, OWN, TOTAL, PARENT_ID, BELOW, LEVEL_NO) as (
+  At_Whole = iif(exists (select 1 from TMECHANISM_AT w where w.ID = :Mechanism_ID and w.COMPOSITION_CHANGED = 1), 1, 0);
+  for with recursive Tree (ID, CLASS, NAME, OWN, TOTAL, PARENT_ID, BELOW, AT_WHOLE, LEVEL_NO) as (
         select c.CONSTITUENT_ID, c.CLASS, c.NAME, c.QUANTITY,
                iif(abs(:Multiply) > 9223372036854775807 / c.QUANTITY, null, :Multiply * c.QUANTITY), c.MECHANISM_ID,
-               iif(:ToParts = 0 or trim(c.CLASS) not in ('Äåòàëü', 'Ìàòåðèàë'), c.CONSTITUENT_ID, null), :Depth + 1
+               iif(:ToParts = 0 or trim(c.CLASS) not in ('Äåòàëü', 'Ìàòåðèàë'), c.CONSTITUENT_ID, null), c.AT_WHOLE,
+               :Depth + 1
         from (select * from VCOMPOSITION_AT_TODAY order by MECHANISM_ID, CONSTITUENT_ID) c
-        where c.MECHANISM_ID = :Mechanism_ID
+        where c.MECHANISM_ID = :Mechanism_ID and :At_Whole = 0
         union all
         select c.CONSTITUENT_ID, c.CLASS, c.NAME, c.QUANTITY,
                iif(abs(:Multiply) > 9223372036854775807 / c.QUANTITY, null, :Multiply * c.QUANTITY), c.MECHANISM_ID,
-               iif(:ToParts = 0 or trim(c.CLASS) not in ('Äåòàëü', 'Ìàòåðèàë'), c.CONSTITUENT_ID, null), :Depth + 1
+               iif(:ToParts = 0 or trim(c.CLASS) not in ('Äåòàëü', 'Ìàòåðèàë'), c.CONSTITUENT_ID, null), c.AT_WHOLE,
+               :Depth + 1
         from (select * from VCOMPOSITION_AT_BEFORE order by MECHANISM_ID, CONSTITUENT_ID) c
-        where c.MECHANISM_ID = :Mechanism_ID
+        where c.MECHANISM_ID = :Mechanism_ID and :At_Whole = 1
         union all
         select c.CONSTITUENT_ID, c.CLASS, c.NAME, c.QUANTITY,
                iif(abs(t.TOTAL) > 9223372036854775807 / c.QUANTITY, null, t.TOTAL * c.QUANTITY), c.MECHANISM_ID,
-               iif(:ToParts = 0 or trim(c.CLASS) not in ('Äåòàëü', 'Ìàòåðèàë'), c.CONSTITUENT_ID, null), t.LEVEL_NO + 1
+               iif(:ToParts = 0 or trim(c.CLASS) not in ('Äåòàëü', 'Ìàòåðèàë'), c.CONSTITUENT_ID, null), c.AT_WHOLE,
+               t.LEVEL_NO + 1
         from Tree t
-        join (select * from VCOMPOSITION_AT_TODAY order by MECHANISM_ID, CONSTITUENT_ID) c on c.MECHANISM_ID = t.BELOW
+        join (select * from VCOMPOSITION_AT_TODAY order by MECHANISM_ID, CONSTITUENT_ID) c
+          on c.MECHANISM_ID = t.BELOW and t.AT_WHOLE = 0
         where t.LEVEL_NO < :Last_Level
         union all
         select c.CONSTITUENT_ID, c.CLASS, c.NAME, c.QUANTITY,
                iif(abs(t.TOTAL) > 9223372036854775807 / c.QUANTITY, null, t.TOTAL * c.QUANTITY), c.MECHANISM_ID,
-               iif(:ToParts = 0 or trim(c.CLASS) not in ('Äåòàëü', 'Ìàòåðèàë'), c.CONSTITUENT_ID, null), t.LEVEL_NO + 1
+               iif(:ToParts = 0 or trim(c.CLASS) not in ('Äåòàëü', 'Ìàòåðèàë'), c.CONSTITUENT_ID, null), c.AT_WHOLE,
+               t.LEVEL_NO + 1
         from Tree t
-        join (select * from VCOMPOSITION_AT_BEFORE order by MECHANISM_ID, CONSTITUENT_ID) c on c.MECHANISM_ID = t.BELOW
+        join (select * from VCOMPOSITION_AT_BEFORE order by MECHANISM_ID, CONSTITUENT_ID) c
+          on c.MECHANISM_ID = t.BELOW and t.AT_WHOLE = 1
         where t.LEVEL_NO < :Last_Level)
-      select ID, CLASS, NAME, OWN, TOTAL, PARENT_ID, BELOW, LEVEL_NO from Tree
-      into :ID, :CLASS, :NAME, :Own, :Total, :PARENT_ID, :Below, :Level_No
+      select ID, CLASS, NAME, OWN, TOTAL, PARENT_ID, BELOW, AT_WHOLE, LEVEL_NO from Tree
+      into :ID, :CLASS, :NAME, :Own, :Total, :PARENT_ID, :Below, :Below_At, :Level_No
   do
   if (ToParts = 0 or trim(CLASS) is distinct from 'Ìàòåðèàë') then
   begin
@@ -1275,8 +1299,8 @@ begin
     end
     suspend;
     if (Level_No = Last_Level
-        and (exists (select 1 from VCOMPOSITION_AT_TODAY k where k.MECHANISM_ID = :Below)
-             or exists (select 1 from TCOMPOSITION_AT k where k.MECHANISM_ID = :Below))) then
+        and ((Below_At = 0 and exists (select 1 from TCOMPOSITION k where k.MECHANISM_ID = :Below))
+             or (Below_At = 1 and exists (select 1 from TCOMPOSITION_AT k where k.MECHANISM_ID = :Below)))) then
     begin
       if (Level_No >= 2000) then
         exception E_STRUCTURE_TOO_DEEP;
@@ -1319,7 +1343,6 @@ SET TERM ; ^
 
 /* The procedures read and write these whatever the rights of the user who calls them. */
 grant select, insert, delete on TJOURNAL_AT to procedure Journal_PrepareAt;
-grant select, insert, delete on TCOMPOSITION_AT_WHOLE to procedure Journal_PrepareAt;
 grant select, insert, update, delete on TCOMPOSITION_AT to procedure Journal_PrepareAt;
 grant select, insert, update, delete on TMECHANISM_AT to procedure Journal_PrepareAt;
 grant select on TJOURNAL to procedure Journal_PrepareAt;
@@ -1328,13 +1351,12 @@ grant select on TCOMPOSITION to procedure Journal_PrepareAt;
 grant select on TCOMPOSITION to view VCOMPOSITION_AT_TODAY;
 grant select on TMECHANISM to view VCOMPOSITION_AT_TODAY;
 grant select on TMECHANISM_AT to view VCOMPOSITION_AT_TODAY;
-grant select on TCOMPOSITION_AT_WHOLE to view VCOMPOSITION_AT_TODAY;
 grant select on TCOMPOSITION_AT to view VCOMPOSITION_AT_BEFORE;
 grant select on TMECHANISM to view VCOMPOSITION_AT_BEFORE;
 grant select on TMECHANISM_AT to view VCOMPOSITION_AT_BEFORE;
 grant select on TCOMPOSITION to view VCOMPOSITION_AT;
 grant select on TCOMPOSITION_AT to view VCOMPOSITION_AT;
-grant select on TCOMPOSITION_AT_WHOLE to view VCOMPOSITION_AT;
+grant select on TMECHANISM_AT to view VCOMPOSITION_AT;
 grant select on TMECHANISM to view VMECHANISM_AT;
 grant select on TMECHANISM_AT to view VMECHANISM_AT;
 grant execute on procedure Journal_PrepareAt to procedure GetStructureAt_AsDirect_T;
@@ -1361,6 +1383,12 @@ grant select on VCOMPOSITION_AT_BEFORE to procedure GetStructureAt_TreeBelow;
 grant select on TCOMPOSITION_AT to procedure GetStructureAt_Paths;
 grant select on TCOMPOSITION_AT to procedure GetStructureAt_AsInDirect_TG;
 grant select on TCOMPOSITION_AT to procedure GetStructureAt_TreeBelow;
+grant select on TCOMPOSITION to procedure GetStructureAt_Paths;
+grant select on TCOMPOSITION to procedure GetStructureAt_AsInDirect_TG;
+grant select on TCOMPOSITION to procedure GetStructureAt_TreeBelow;
+grant select on TMECHANISM_AT to procedure GetStructureAt_AsDirect_T;
+grant select on TMECHANISM_AT to procedure GetStructureAt_Paths;
+grant select on TMECHANISM_AT to procedure GetStructureAt_TreeBelow;
 grant select on TMECHANISM to procedure GetStructureAt_AsFull_TG;
 grant select on TMECHANISM to procedure GetStructureAt_AsInDirect_TG;
 grant select on TMECHANISM_AT to procedure GetStructureAt_AsFull_TG;
