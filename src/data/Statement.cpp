@@ -431,25 +431,35 @@ void forEachRow(Connection& connection, Firebird::ITransaction* transaction, con
     statement.forEachRow(transaction, parameters.isEmpty() ? nullptr : &inputLayout, input.data(), handle);
 }
 
+namespace {
+
+// A row of a result as values: integers as qint64, floating point as double, text decoded, null invalid.
+QVariantList rowValues(const MessageLayout& out, const char* row)
+{
+    QVariantList values;
+    values.reserve(out.count());
+    for (int i = 0; i < out.count(); ++i) {
+        const ColumnInfo& c = out.column(i);
+        if (out.isNull(row, i))
+            values.append(QVariant());
+        else if (MessageLayout::isInteger(c))
+            values.append(QVariant(out.readInteger(row, i)));
+        else if (MessageLayout::isFloat(c))
+            values.append(QVariant(out.readDouble(row, i)));
+        else
+            values.append(QVariant(cp1251::decode(out.readBytes(row, i))));
+    }
+    return values;
+}
+
+} // namespace
+
 QList<QVariantList> selectRows(Connection& connection, Firebird::ITransaction* transaction,
                                const QByteArray& sql, const QVariantList& parameters)
 {
     QList<QVariantList> rows;
-    forEachRow(connection, transaction, sql, parameters, [&](const MessageLayout& out, const char* row) {
-        QVariantList values;
-        for (int i = 0; i < out.count(); ++i) {
-            const ColumnInfo& c = out.column(i);
-            if (out.isNull(row, i))
-                values.append(QVariant());
-            else if (MessageLayout::isInteger(c))
-                values.append(QVariant(out.readInteger(row, i)));
-            else if (MessageLayout::isFloat(c))
-                values.append(QVariant(out.readDouble(row, i)));
-            else
-                values.append(QVariant(cp1251::decode(out.readBytes(row, i))));
-        }
-        rows.append(values);
-    });
+    forEachRow(connection, transaction, sql, parameters,
+               [&](const MessageLayout& out, const char* row) { rows.append(rowValues(out, row)); });
     return rows;
 }
 
@@ -462,8 +472,8 @@ void executeStatement(Connection& connection, Firebird::ITransaction* transactio
     statement.execute(transaction, parameters.isEmpty() ? nullptr : &inputLayout, input.data());
 }
 
-QList<QVariantList> selectCommitted(Connection& connection, const QByteArray& sql,
-                                    const QVariantList& parameters)
+void forEachCommittedRow(Connection& connection, const QByteArray& sql, const QVariantList& parameters,
+                         const std::function<void(const MessageLayout& layout, const char* row)>& handle)
 {
     connection.connect();
     FbOwned<Firebird::ITransaction> transaction;
@@ -478,12 +488,11 @@ QList<QVariantList> selectCommitted(Connection& connection, const QByteArray& sq
             status.get(), tpb->getBufferLength(status.get()), tpb->getBuffer(status.get())));
     });
     try {
-        QList<QVariantList> rows = selectRows(connection, transaction.get(), sql, parameters);
+        forEachRow(connection, transaction.get(), sql, parameters, handle);
         fbCall([&] {
             FbStatus status;
             transaction.end([&](Firebird::ITransaction* t) { t->commit(status.get()); });
         });
-        return rows;
     } catch (...) {
         FbStatus status;
         try {
@@ -493,6 +502,15 @@ QList<QVariantList> selectCommitted(Connection& connection, const QByteArray& sq
         }
         throw;
     }
+}
+
+QList<QVariantList> selectCommitted(Connection& connection, const QByteArray& sql,
+                                    const QVariantList& parameters)
+{
+    QList<QVariantList> rows;
+    forEachCommittedRow(connection, sql, parameters,
+                        [&](const MessageLayout& out, const char* row) { rows.append(rowValues(out, row)); });
+    return rows;
 }
 
 } // namespace tarvela

@@ -138,5 +138,9 @@ void executeStatement(Connection& connection, Firebird::ITransaction* transactio
 // connection's own transaction (connects first when needed).
 QList<QVariantList> selectCommitted(Connection& connection, const QByteArray& sql,
                                     const QVariantList& parameters = {});
+// forEachRow in such a transaction: for a committed read of many rows that
+// the caller takes from the message buffers itself.
+void forEachCommittedRow(Connection& connection, const QByteArray& sql, const QVariantList& parameters,
+                         const std::function<void(const MessageLayout& layout, const char* row)>& handle);
 
 } // namespace tarvela

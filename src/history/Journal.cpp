@@ -1,5 +1,6 @@
 #include "history/Journal.h"
 
+#include "core/Codec.h"
 #include "data/Statement.h"
 #include "editing/CatalogueEditor.h"
 
@@ -8,22 +9,6 @@
 using namespace Qt::StringLiterals;
 
 namespace tarvela {
-
-namespace {
-
-std::optional<qint32> optionalInt(const QVariant& v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    return qint32(v.toLongLong());
-}
-
-QString text(const QVariant& v)
-{
-    return v.toString().trimmed();
-}
-
-} // namespace
 
 QByteArray journalSelect()
 {
@@ -35,39 +20,48 @@ QByteArray journalSelect()
            " j.OLD_NAME, j.NEW_NAME from TJOURNAL j";
 }
 
-JournalRow journalRow(const QVariantList& v)
+JournalRow journalRow(const MessageLayout& layout, const char* row)
 {
+    const auto integer = [&](int i) -> std::optional<qint32> {
+        if (layout.isNull(row, i))
+            return std::nullopt;
+        return qint32(layout.readInteger(row, i));
+    };
+    const auto text = [&](int i) {
+        return layout.isNull(row, i) ? QString() : cp1251::decode(layout.readBytes(row, i)).trimmed();
+    };
     JournalRow r;
-    r.change = v.value(0).toLongLong();
-    r.at = timestampOf(v.value(1));
-    if (!v.value(2).isNull())
-        r.group = v.value(2).toLongLong();
-    r.dbUser = text(v.value(3));
-    r.account = text(v.value(4));
-    r.host = text(v.value(5));
-    r.mechanismRow = text(v.value(6)) == u"TMECHANISM";
-    const QString kind = text(v.value(7));
-    r.kind = kind.isEmpty() ? 'I' : char(kind.at(0).toLatin1());
-    r.mechanism = optionalInt(v.value(8));
-    r.constituent = optionalInt(v.value(9));
-    r.oldMechanism = optionalInt(v.value(10));
-    r.oldConstituent = optionalInt(v.value(11));
-    r.oldQuantity = optionalInt(v.value(12));
-    r.newQuantity = optionalInt(v.value(13));
-    r.oldClass = text(v.value(14));
-    r.newClass = text(v.value(15));
-    r.oldName = text(v.value(16));
-    r.newName = text(v.value(17));
+    r.change = layout.readInteger(row, 0);
+    // The server's wall clock as it is, only ever shown: a local time would look the time zone up
+    // for each row, which costs more than the row's fetch.
+    r.at = timestampOf(text(1), Qt::UTC);
+    if (!layout.isNull(row, 2))
+        r.group = layout.readInteger(row, 2);
+    r.dbUser = text(3);
+    r.account = text(4);
+    r.host = text(5);
+    r.mechanismRow = text(6) == u"TMECHANISM";
+    const QByteArrayView kind = layout.isNull(row, 7) ? QByteArrayView() : layout.readBytes(row, 7);
+    r.kind = kind.isEmpty() ? 'I' : kind.front();
+    r.mechanism = integer(8);
+    r.constituent = integer(9);
+    r.oldMechanism = integer(10);
+    r.oldConstituent = integer(11);
+    r.oldQuantity = integer(12);
+    r.newQuantity = integer(13);
+    r.oldClass = text(14);
+    r.newClass = text(15);
+    r.oldName = text(16);
+    r.newName = text(17);
     return r;
 }
 
 QList<JournalRow> readJournal(Connection& connection, const QByteArray& where, const QVariantList& parameters)
 {
     QList<JournalRow> rows;
-    const QList<QVariantList> values = selectCommitted(connection, journalSelect() + ' ' + where, parameters);
-    rows.reserve(values.size());
-    for (const QVariantList& v : values)
-        rows.append(journalRow(v));
+    forEachCommittedRow(
+        connection, journalSelect() + ' ' + where, parameters,
+        [&](const MessageLayout& layout, const char* row) { rows.append(journalRow(layout, row)); });
     return rows;
 }
 
@@ -94,7 +88,7 @@ void MechanismNames::load(Connection& connection, const QList<JournalRow>& rows)
         }
         for (const QVariantList& row : selectCommitted(connection, sql + ')', parameters)) {
             const qint32 id = qint32(row.value(0).toLongLong());
-            m_names.insert(id, text(row.value(1)));
+            m_names.insert(id, row.value(1).toString().trimmed());
             wanted.remove(id);
         }
     }
@@ -105,7 +99,7 @@ void MechanismNames::load(Connection& connection, const QList<JournalRow>& rows)
             "select first 1 coalesce(NEW_NAME, OLD_NAME) from TJOURNAL where MECHANISM_ID = ? "
             "and TABLE_NAME = 'TMECHANISM' order by CHANGE_NO desc",
             {id});
-        m_names.insert(id, last.isEmpty() ? QString() : text(last.first().value(0)));
+        m_names.insert(id, last.isEmpty() ? QString() : last.first().value(0).toString().trimmed());
     }
 }
 
@@ -166,10 +160,12 @@ QString describeAuthor(const JournalRow& r)
     return parts.join(u", "_s);
 }
 
-QDateTime timestampOf(const QVariant& text)
+QDateTime timestampOf(const QVariant& text, Qt::TimeSpec spec)
 {
     // The server writes "2026-12-01 14:05:31.1230": milliseconds and one more digit.
-    return QDateTime::fromString(text.toString().left(23), u"yyyy-MM-dd HH:mm:ss.zzz"_s);
+    const QString value = text.toString();
+    return QDateTime(QDate::fromString(QStringView(value).left(10), Qt::ISODate),
+                     QTime::fromString(QStringView(value).mid(11, 12), Qt::ISODateWithMs), spec);
 }
 
 QString journalTime(const QDateTime& at)

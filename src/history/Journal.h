@@ -12,6 +12,7 @@
 namespace tarvela {
 
 class Connection;
+class MessageLayout;
 
 // One row of the catalogue's change journal (TJOURNAL): one row of TMECHANISM
 // or TCOMPOSITION inserted ('I'), updated ('U') or deleted ('D').
@@ -39,8 +40,8 @@ struct JournalRow
 // order) as it is given.
 QList<JournalRow> readJournal(Connection& connection, const QByteArray& where,
                               const QVariantList& parameters);
-// One row of a result of journalSelect(), as readJournal reads it.
-JournalRow journalRow(const QVariantList& values);
+// One row of a result of journalSelect(), as readJournal reads it from the row's message buffer.
+JournalRow journalRow(const MessageLayout& layout, const char* row);
 // "select <the columns of JournalRow> from TJOURNAL j".
 QByteArray journalSelect();
 
@@ -70,7 +71,8 @@ QString describeGroup(const QList<JournalRow>& rows, const MechanismNames& names
 QString describeAuthor(const JournalRow& row);
 // "01.12.2026 14:05:31".
 QString journalTime(const QDateTime& at);
-// A timestamp that a statement gave as text (cast as varchar(24)).
-QDateTime timestampOf(const QVariant& text);
+// A timestamp that a statement gave as text (cast as varchar(24)), in the
+// given spec (a local time looks the time zone up for each value).
+QDateTime timestampOf(const QVariant& text, Qt::TimeSpec spec = Qt::LocalTime);
 
 } // namespace tarvela
