@@ -2,8 +2,9 @@
 // the change seen, as the administrator's command does it after its picker:
 // the statement (made durable), the structure table's query run anew, which
 // rebuilds the tree, and the new node selected, until the view has painted;
-// against a plain rebuild of the same tree. The catalogue is a copy, so that
-// the cached one stays as it was made.
+// against a plain rebuild of the same tree; then the same command with the
+// change journal's triggers on against it with them off, in turn. The
+// catalogue is a copy, so that the cached one stays as it was made.
 #include "BenchFigures.h"
 
 #include "browser/StructureTable.h"
@@ -16,6 +17,18 @@
 using namespace Qt::StringLiterals;
 
 namespace tarvela::bench {
+
+namespace {
+
+qint64 journalRows(TMainDM& dm)
+{
+    return selectRows(*dm.TarvelaDB, dm.TarvelaTr->handle(), "select count(*) from TJOURNAL")
+        .value(0)
+        .value(0)
+        .toLongLong();
+}
+
+} // namespace
 
 void figureEditing(const Options& o)
 {
@@ -106,6 +119,36 @@ void figureEditing(const Options& o)
                  formatTime(added), u"RebuildStructureTree of the same tree"_s, formatTime(rebuilt), ratio,
                  u"<= 1.2"_s});
     g_verdicts.push_back({u"add-constituent-vs-rebuild"_s, ratio, 1.2, false, 100});
+
+    // The same with the change journal's triggers on and off in turn (switched between the runs
+    // by the owner's right, as the generator writes its rows): what the journal costs the command.
+    const auto journal = [&](bool on) {
+        for (const char* trigger : {"TMECHANISM_JOURNAL", "TCOMPOSITION_JOURNAL"})
+            executeStatement(*dm->TarvelaDB, dm->TarvelaTr->handle(),
+                             QByteArray("alter trigger ") + trigger + (on ? " active" : " inactive"));
+        dm->TarvelaTr->commitRetaining();
+    };
+    const qint64 journaledBefore = journalRows(*dm);
+    const auto [journaled, unjournaled] = timePair(
+        o.runs,
+        [&] {
+            journal(true);
+            return add();
+        },
+        [&] {
+            journal(false);
+            return add();
+        });
+    journal(true);
+    // Each run with the triggers on journals its row and its removal, and only those.
+    if (journalRows(*dm) != journaledBefore + 2 * (o.runs + 1))
+        throw Error(u"The journal holds %1 rows more, not %2"_s.arg(journalRows(*dm) - journaledBefore)
+                        .arg(2 * (o.runs + 1)));
+    const double journalRatio = journaled / unjournaled;
+    addRow(101, {u"10 The same with the journal's triggers on"_s, formatCount(nodes) + u" nodes"_s,
+                 formatTime(journaled), u"the triggers off, in turn"_s, formatTime(unjournaled), journalRatio,
+                 u"<= 1.1"_s});
+    g_verdicts.push_back({u"add-constituent-journal-on-vs-off"_s, journalRatio, 1.1, false, 101});
 
     window.reset();
     dm.reset();
