@@ -33,7 +33,7 @@ struct Options
     QString small, large, wideSmall, wideLarge, usage, memorySmall, memoryLarge, bin, work;
     QString isql = QStringLiteral("/usr/bin/isql-fb");
     int runs = 7;
-    QList<int> figures = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 17, 19, 20};
+    QList<int> figures = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 17, 19, 20, 21, 22};
     bool wants(int figure) const { return figures.contains(figure); }
 };
 
@@ -377,5 +377,8 @@ void figurePeer(const Options& o);
 void figureImport(const Options& o);
 // The figure of the engineering changes (EngineeringFigure.cpp).
 void figureEngineering(const Options& o);
+// The figures of the change journal read: a mechanism's history, a composition at a date
+// (HistoryFigures.cpp).
+void figureHistory(const Options& o);
 
 } // namespace tarvela::bench

@@ -949,6 +949,8 @@ int main(int argc, char** argv)
             figureImport(o);
         if (o.wants(20))
             figureEngineering(o);
+        if (o.wants(21) || o.wants(22))
+            figureHistory(o);
         std::stable_sort(g_rows.begin(), g_rows.end(),
                          [](const Row& a, const Row& b) { return a.order < b.order; });
         std::stable_sort(g_verdicts.begin(), g_verdicts.end(),
