@@ -3,6 +3,7 @@
 #include "about/AboutUnit.h"
 #include "app/CleanEnd.h"
 #include "app/MainUnit.h"
+#include "browser/MechanismList.h"
 #include "core/Accessibility.h"
 #include "core/CurrentCell.h"
 #include "core/Error.h"
@@ -18,6 +19,7 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QSessionManager>
+#include <QToolButton>
 
 #include <cstdio>
 
@@ -85,10 +87,16 @@ ProgramInstances::ProgramInstances(const QString& clientLibrary)
     units.mainDM = MainDM.get();
     units.statForm = StatForm.get();
     MainForm->setUnits(units);
+    // A connection lost after login: the box offers the new connection.
+    TMainForm* form = MainForm.get();
+    setErrorOffer(
+        {[form](const Error& error) { return !form->LoginB->isEnabled() && isConnectionLost(error); },
+         u"Переподключиться"_s, [form] { invoke(form->mechanismList->Mech_ReconnectMI); }});
 }
 
 ProgramInstances::~ProgramInstances()
 {
+    setErrorOffer({});
     StatForm.reset();
     MainDM.reset();
     AboutForm.reset();

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -95,6 +96,54 @@ void DBGrid::submitEdit()
     }
     if (Dataset* ds = dataset(); ds && ds->isActive())
         ds->checkBrowse();
+}
+
+DBGrid::Typed DBGrid::setTypedAside()
+{
+    Typed typed;
+    typed.column = std::max(0, currentIndex().column());
+    if (state() == QAbstractItemView::EditingState) {
+        if (auto* editor = qobject_cast<QLineEdit*>(indexWidget(currentIndex()))) {
+            typed.editorOpen = true;
+            typed.editorText = editor->text();
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+    Dataset* ds = dataset();
+    if (!ds || !ds->isActive() || ds->state() == DatasetState::Browse)
+        return typed;
+    typed.state = ds->state();
+    for (Field* field : ds->fields())
+        typed.values.append({field, field->value()});
+    return typed;
+}
+
+void DBGrid::restoreTyped(const Typed& typed)
+{
+    Dataset* ds = dataset();
+    if (!ds || !ds->isActive())
+        return;
+    if (typed.state == DatasetState::Insert)
+        ds->insert();
+    else if (typed.state == DatasetState::Edit && ds->hasCurrentRow())
+        ds->edit();
+    if (ds->state() != DatasetState::Browse) {
+        for (const auto& [field, value] : typed.values) {
+            if (value.isNull())
+                field->clear();
+            else
+                field->setAsString(value.toString());
+        }
+    }
+    if (!ds->hasCurrentRow())
+        return;
+    const QModelIndex cell = m_model->index(ds->currentRow(), typed.column);
+    setCurrentIndex(cell);
+    if (!typed.editorOpen)
+        return;
+    QAbstractItemView::edit(cell);
+    if (auto* editor = qobject_cast<QLineEdit*>(indexWidget(cell)))
+        editor->setText(typed.editorText);
 }
 
 void DBGrid::followDataset()

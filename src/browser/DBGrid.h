@@ -6,6 +6,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <utility>
 
 namespace tarvela {
 
@@ -49,6 +50,23 @@ public:
     // the refusal as one error for the command to show; the row then stays in
     // edit or insert mode with what the user typed.
     void submitEdit();
+
+    // For a command that reads the rows anew without posting anything (a new
+    // connection): what was typed and not posted is set aside, the text of an
+    // open editor (which closes) and the values of a row in edit or insert
+    // mode, which the command then cancels; restoreTyped() puts it back on the
+    // current row: the row in edit or insert mode again, the editor open with
+    // its text; the current cell in the same column.
+    struct Typed
+    {
+        int column = 0; // the current cell's
+        DatasetState state = DatasetState::Browse;
+        QList<std::pair<Field*, QVariant>> values;
+        bool editorOpen = false;
+        QString editorText;
+    };
+    Typed setTypedAside();
+    void restoreTyped(const Typed& typed);
 
 Q_SIGNALS:
     // A click on a column title: the column's position.

@@ -147,6 +147,12 @@ void MechanismList::buildGridMenu(QGroupBox* MechanismGB)
     Mech_RefreshMI->setShortcutContext(Qt::WindowShortcut);
     MechanismGB->addAction(Mech_RefreshMI);
     connect(Mech_RefreshMI, &QAction::triggered, this, guard(this, &MechanismList::Mech_RefreshMIClick));
+    Mech_ReconnectMI = MechPM->addAction(QStringLiteral("Переподключиться"));
+    Mech_ReconnectMI->setObjectName(QStringLiteral("Mech_ReconnectMI"));
+    Mech_ReconnectMI->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F5));
+    Mech_ReconnectMI->setShortcutContext(Qt::WindowShortcut);
+    MechanismGB->addAction(Mech_ReconnectMI);
+    connect(Mech_ReconnectMI, &QAction::triggered, this, guard(this, &MechanismList::Mech_ReconnectMIClick));
 }
 
 void MechanismList::buildClassPanelMenu()
@@ -277,6 +283,16 @@ void MechanismList::Mech_RefreshMIClick()
     MechanismDBG->submitEdit();
     WaitCursor wait;
     m_dm.Refresh();
+}
+
+void MechanismList::Mech_ReconnectMIClick()
+{
+    const DBGrid::Typed typed = MechanismDBG->setTypedAside();
+    {
+        WaitCursor wait;
+        m_dm.Reconnect();
+    }
+    MechanismDBG->restoreTyped(typed);
 }
 
 void MechanismList::Start()

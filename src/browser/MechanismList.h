@@ -43,6 +43,7 @@ public:
     QAction* Mech_ShowAllMI;
     QAction* Mech_ShowNothingMI;
     QAction* Mech_RefreshMI;
+    QAction* Mech_ReconnectMI;
     QMenu* Mech_ShowPanelPM;
     QAction* Mech_CheckAllMI;
     QAction* Mech_UncheckAllMI;
@@ -72,6 +73,11 @@ public:
     // "Обновить" (F5): the list, the structure table and the tree show what
     // other desktops have committed; the current mechanism stays current.
     void Mech_RefreshMIClick();
+    // "Переподключиться" (Ctrl+F5): a new connection to the catalogue, after
+    // its server has lost the old one, without a restart; the list, the
+    // structure table and the tree show it with the same mechanism current. A
+    // name being typed stays in its editor, not posted.
+    void Mech_ReconnectMIClick();
 
     // The start of the list at login: all flags false, then "Всё".
     void Start();

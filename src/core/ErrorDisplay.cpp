@@ -5,8 +5,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QThread>
+#include <QTimer>
 
 #include <exception>
 #include <utility>
@@ -25,13 +27,33 @@ QString errorDisplayText(const QString& message)
     return message;
 }
 
-void showError(const QString& message, const QString& details)
+namespace {
+
+ErrorOffer g_offer;
+
+// The box; true when it was closed with the offer's button.
+bool showBox(const QString& message, const QString& details, const ErrorOffer* offer)
 {
     QMessageBox box(QMessageBox::Critical, applicationTitle(), errorDisplayText(message), QMessageBox::Ok,
                     QApplication::activeWindow());
     if (!details.isEmpty())
         box.setDetailedText(details);
+    QPushButton* offered = offer ? box.addButton(offer->button, QMessageBox::AcceptRole) : nullptr;
+    box.setDefaultButton(QMessageBox::Ok);
     box.exec();
+    return offered && box.clickedButton() == offered;
+}
+
+} // namespace
+
+void showError(const QString& message, const QString& details)
+{
+    showBox(message, details, nullptr);
+}
+
+void setErrorOffer(ErrorOffer offer)
+{
+    g_offer = std::move(offer);
 }
 
 std::pair<QString, QString> displayedError(const Error& error)
@@ -76,7 +98,9 @@ void reportError(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const Error& e) {
         const auto [message, details] = displayedError(e);
-        showError(message, details);
+        const ErrorOffer* offer = g_offer.applies && g_offer.applies(e) ? &g_offer : nullptr;
+        if (showBox(message, details, offer))
+            QTimer::singleShot(0, qApp, [command = offer->command] { runGuarded(command); });
     } catch (const std::exception& e) {
         showError(QString::fromLocal8Bit(e.what()));
     } catch (...) {

@@ -24,6 +24,19 @@ QString errorDisplayText(const QString& message);
 // the box that its "Подробности" button opens.
 void showError(const QString& message, const QString& details = {});
 
+// An offer of the error display for the errors it applies to: one more
+// button, which closes the box and then runs its command (from the event
+// loop, once the command that failed has ended), for an error that one
+// command of the program remedies. One offer at a time; an empty applies
+// withdraws it.
+struct ErrorOffer
+{
+    std::function<bool(const Error&)> applies;
+    QString button;
+    std::function<void()> command;
+};
+void setErrorOffer(ErrorOffer offer);
+
 // What the error display shows of an error: an exception of the catalogue in
 // its own words, the server's lines (where it was raised) as details.
 std::pair<QString, QString> displayedError(const Error& error);

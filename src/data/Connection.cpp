@@ -203,7 +203,7 @@ void Transaction::restart()
     Q_EMIT catalogueChanged();
 }
 
-std::optional<QString> Transaction::end(bool notify)
+std::optional<DatabaseError> Transaction::end(bool notify)
 {
     if (!m_transaction)
         return std::nullopt;
@@ -219,12 +219,12 @@ std::optional<QString> Transaction::end(bool notify)
                 handlerError = std::current_exception();
         }
     }
-    std::optional<QString> commitError;
+    std::optional<DatabaseError> commitError;
     FbStatus status;
     try {
         m_transaction.end([&](Firebird::ITransaction* t) { t->commit(status.get()); });
     } catch (const Firebird::FbException& e) {
-        commitError = FbClient::get().formatStatus(e.getStatus());
+        commitError = databaseError(e);
         try {
             m_transaction.end([&](Firebird::ITransaction* t) { t->rollback(status.get()); });
         } catch (const Firebird::FbException&) {
@@ -235,6 +235,23 @@ std::optional<QString> Transaction::end(bool notify)
     if (handlerError)
         std::rethrow_exception(handlerError);
     return commitError;
+}
+
+void Transaction::abandon()
+{
+    if (!m_transaction)
+        return;
+    FbStatus status;
+    try {
+        m_transaction.end([&](Firebird::ITransaction* t) { t->commit(status.get()); });
+    } catch (const Firebird::FbException&) {
+        try {
+            m_transaction.end([&](Firebird::ITransaction* t) { t->rollback(status.get()); });
+        } catch (const Firebird::FbException&) {
+            // A lost connection can do neither: the transaction is released below.
+        }
+    }
+    m_transaction.reset();
 }
 
 Connection::Connection(QString name) : m_name(std::move(name)) {}
@@ -394,6 +411,31 @@ void Connection::disconnect()
     m_attachment.reset();
     if (handlerError)
         std::rethrow_exception(handlerError);
+}
+
+void Connection::reconnect()
+{
+    for (Dataset* dataset : std::as_const(m_datasets)) {
+        if (dataset->isActive())
+            dataset->releaseCursor();
+        dataset->dropStatements();
+    }
+    if (m_transaction)
+        m_transaction->abandon();
+    if (m_attachment) {
+        ServerWatch::instance().forget(m_attachment.get());
+        FbStatus status;
+        try {
+            m_attachment.end([&](Firebird::IAttachment* a) { a->detach(status.get()); });
+        } catch (const Firebird::FbException&) {
+            // A lost connection cannot detach: it is released below.
+        }
+        m_attachment.reset();
+    }
+    if (m_transaction)
+        m_transaction->ensureStarted();
+    else
+        connect();
 }
 
 void Connection::dropDatabase()

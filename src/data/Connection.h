@@ -67,10 +67,10 @@ public:
 
     // The forced end by the default action: every dataset still open is closed
     // (with after-close notifications when notify is true), then the commit is
-    // sent; if it fails, a rollback is sent instead. Returns the commit's error
-    // message, if any; an error from an after-close handler is rethrown after
+    // sent; if it fails, a rollback is sent instead. Returns the commit's
+    // error, if any; an error from an after-close handler is rethrown after
     // the transaction has ended.
-    std::optional<QString> end(bool notify);
+    std::optional<DatabaseError> end(bool notify);
 
     // A change group of the journal: the changes of one command, which the
     // history shows and undo takes back as one (see ChangeGroup).
@@ -93,6 +93,10 @@ Q_SIGNALS:
 
 private:
     friend class ChangeGroup;
+    friend class Connection;
+    // Lets the transaction of a connection that is being left go: a commit,
+    // else a rollback, else the handle is released; the datasets are left alone.
+    void abandon();
     void executeControl(const char* sql);
     void undoChange();
     void openGroup(const QString& label);
@@ -182,6 +186,13 @@ public:
     void create();
     // Ends the transaction (commit), drops every prepared statement and detaches.
     void disconnect();
+    // Connects anew with the same settings, for a connection that its server
+    // has lost: the old one is left (a commit is tried, since every change
+    // is durable already nothing else is lost), the transaction starts again,
+    // and the open datasets keep the rows they have read and fetch no more;
+    // re-query them. Throws DatabaseError when the new connection fails; it
+    // is then tried again by the next statement.
+    void reconnect();
     // Drops the connected database and its file.
     void dropDatabase();
 

@@ -88,16 +88,17 @@ TMainDM::~TMainDM()
     StructureQ.reset();
     StructureDSrc.reset();
     MechanismT.reset();
-    const std::optional<QString> commitError = TarvelaTr->end(false);
+    const std::optional<DatabaseError> commitError = TarvelaTr->end(false);
     TarvelaTr.reset();
     TarvelaDB.reset();
     MechanismDSrc.reset();
     // Posted changes are committed already; a failed final commit is still said, not swallowed.
     if (commitError) {
+        const QString text = isConnectionLost(*commitError) ? connectionLostText() : commitError->message();
         if (m_finalCommitReport)
-            m_finalCommitReport(*commitError);
+            m_finalCommitReport(text);
         else
-            qWarning("%s", qUtf8Printable(*commitError));
+            qWarning("%s", qUtf8Printable(text));
     }
 }
 
@@ -108,11 +109,33 @@ void TMainDM::Refresh()
         MechanismT->requery();
 }
 
+void TMainDM::Reconnect()
+{
+    TarvelaDB->reconnect();
+    if (MechanismT->isActive()) {
+        // Cancelled on the new connection, which the detail then reads.
+        if (MechanismT->state() != DatasetState::Browse)
+            MechanismT->cancel();
+        MechanismT->requery();
+        // A detail that could not be read on the lost connection follows
+        // again, and the tree with it.
+        if (!StructureQ->isActive()) {
+            StructureQ->open();
+            StructureQAfterClose(*StructureQ);
+        }
+    }
+    Q_EMIT TarvelaTr->catalogueChanged();
+}
+
 std::optional<QString> TMainDM::closeQuietly()
 {
-    std::optional<QString> commitError = TarvelaTr->end(false);
+    const std::optional<DatabaseError> commitError = TarvelaTr->end(false);
     TarvelaDB->disconnect();
-    return commitError;
+    // A connection that its server lost has nothing left to commit: every
+    // change was made durable when it was made.
+    if (!commitError || isConnectionLost(*commitError))
+        return std::nullopt;
+    return commitError->message();
 }
 
 void TMainDM::StructureQAfterClose(Dataset&)

@@ -70,8 +70,17 @@ public:
     // same mechanism current, and with it the structure table and the tree.
     void Refresh();
 
+    // "Переподключиться": logs in again after the server has lost the
+    // connection (or at any time), without a restart: every posted change is
+    // stored already; the mechanism list is read anew on the new connection
+    // with the same mechanism current, and with it the structure table and
+    // the tree. A row being edited is not posted but cancelled: its caller
+    // keeps what was typed.
+    void Reconnect();
+
     // Commits and closes the connection now, for an end at which no window may
-    // report anything: returns the commit's error instead of showing it.
+    // report anything: returns the commit's error instead of showing it
+    // (none for a connection that its server has lost, which loses nothing).
     std::optional<QString> closeQuietly();
     // Who is told of a failed commit at destruction: the application shows it;
     // without a report it goes to the log, never swallowed.

@@ -313,7 +313,12 @@ void Dataset::open()
     if (isActive())
         return;
     m_refreshBroken = false;
-    m_connection.defaultTransaction().ensureStarted();
+    try {
+        m_connection.defaultTransaction().ensureStarted();
+    } catch (...) {
+        m_refreshBroken = true;
+        throw;
+    }
     beginReset();
     try {
         m_cursor = openCursor();
@@ -323,15 +328,14 @@ void Dataset::open()
         m_allFetched = false;
         m_state = DatasetState::Browse;
         fetchMore(1);
+    } catch (const Error& e) {
+        // Only the connection's fault is tried again; a statement that the
+        // database refuses would be refused again.
+        m_refreshBroken = isConnectionLost(e);
+        failOpening();
+        throw;
     } catch (...) {
-        closeCursor();
-        unbindFields();
-        m_rows.clear();
-        m_store.reset(0);
-        m_allFetched = true;
-        m_state = DatasetState::Inactive;
-        m_current = -1;
-        endReset();
+        failOpening();
         throw;
     }
     m_current = m_rows.empty() ? -1 : 0;
@@ -339,6 +343,18 @@ void Dataset::open()
     m_modified = false;
     endReset();
     emitEvent(DataEvent::Opened);
+}
+
+void Dataset::failOpening()
+{
+    closeCursor();
+    unbindFields();
+    m_rows.clear();
+    m_store.reset(0);
+    m_allFetched = true;
+    m_state = DatasetState::Inactive;
+    m_current = -1;
+    endReset();
 }
 
 void Dataset::close()

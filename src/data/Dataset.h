@@ -265,9 +265,11 @@ protected:
     void emitEvent(DataEvent event);
     // Closes without notifications; subclasses call it first in their destructor.
     void closeInDestructor();
-    // Set when the after-close handler of a close failed: whoever closed the
-    // dataset to open it again was stopped before the opening. Any opening
-    // clears it.
+    // Set when the after-close handler of a close failed, or an opening
+    // failed for the connection (it could not be made, or was lost): whoever
+    // closed the dataset to open it again was stopped before it was open (a
+    // detail then follows its master's next row all the same, and says so
+    // again). Any opening clears it first.
     bool refreshBroken() const { return m_refreshBroken; }
     // Runs the after-close handler as that broken close would have, before the
     // dataset is opened again.
@@ -285,6 +287,8 @@ private:
     void bindFields();
     void unbindFields();
     void closeCursor();
+    // Leaves a failed opening closed, its rows dropped.
+    void failOpening();
     void doClose(bool notify);
     char* rowForWrite();
     void validateRow(const char* row) const;

@@ -7,6 +7,8 @@
 
 #include <QFont>
 
+#include <exception>
+
 namespace tarvela {
 
 namespace {
@@ -247,7 +249,17 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
             return true;
         }
         const bool startedHere = ds->state() == DatasetState::Browse;
-        ds->edit();
+        // A view that follows the row and fails as the row goes into edit
+        // mode (a detail on a lost connection) is told, but what was typed
+        // is kept in the row all the same.
+        std::exception_ptr followerFailure;
+        try {
+            ds->edit();
+        } catch (const Error&) {
+            if (ds->state() == DatasetState::Browse)
+                throw;
+            followerFailure = std::current_exception();
+        }
         try {
             f->setAsString(value.toString());
         } catch (const Error&) {
@@ -256,6 +268,8 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
                 ds->cancel();
             throw;
         }
+        if (followerFailure)
+            std::rethrow_exception(followerFailure);
         ds->post();
     } catch (const Error& e) {
         Q_EMIT errorRaised(e.message());

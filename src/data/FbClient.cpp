@@ -6,6 +6,9 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace tarvela {
 namespace {
 
@@ -131,9 +134,41 @@ QList<qint64> errorCodes(Firebird::IStatus* status)
     return codes;
 }
 
+namespace {
+
+// An attachment that can no longer reach its server; errors of a connect
+// that fails (an unknown host, a refused port) are not among them.
+bool hasLostCode(const QList<qint64>& codes)
+{
+    static constexpr qint64 lost[] = {isc_net_read_err, isc_net_write_err, isc_conn_lost,
+                                      isc_lost_db_connection, isc_att_shutdown};
+    return std::any_of(std::begin(lost), std::end(lost),
+                       [&codes](qint64 code) { return codes.contains(code); });
+}
+
+} // namespace
+
+QString connectionLostText()
+{
+    return QStringLiteral("Связь с сервером каталога потеряна. Всё сохранённое уже сохранено на сервере.");
+}
+
+bool isConnectionLost(const Error& error)
+{
+    const auto* database = dynamic_cast<const DatabaseError*>(&error);
+    return database && hasLostCode(database->codes());
+}
+
 DatabaseError databaseError(const Firebird::FbException& e)
 {
-    return DatabaseError(FbClient::get().formatStatus(e.getStatus()), errorCodes(e.getStatus()));
+    const QString text = FbClient::get().formatStatus(e.getStatus());
+    QList<qint64> codes = errorCodes(e.getStatus());
+    if (hasLostCode(codes))
+        return DatabaseError(connectionLostText() +
+                                 QStringLiteral(" Данные показать нельзя; когда сервер снова доступен, "
+                                                "выберите «Переподключиться» (Ctrl+F5)."),
+                             std::move(codes), text);
+    return DatabaseError(text, std::move(codes));
 }
 
 void throwDatabaseError(const Firebird::FbException& e)

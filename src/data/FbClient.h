@@ -79,8 +79,15 @@ private:
 
 // The error codes of a status (its isc_arg_gds entries), in order.
 QList<qint64> errorCodes(Firebird::IStatus* status);
-// The status as DatabaseError: the client library's text and the codes.
+// The status as DatabaseError: the client library's text and the codes. A
+// connection that its server has lost is said in the program's own words,
+// the client's text as the details.
 DatabaseError databaseError(const Firebird::FbException& e);
+// Whether an error says that the connection to a server is lost (cut by the
+// server watch, or the server gone), so that only a new connection goes on.
+bool isConnectionLost(const Error& error);
+// What the user reads for such an error, before what to do about it.
+QString connectionLostText();
 [[noreturn]] void throwDatabaseError(const Firebird::FbException& e);
 
 // Runs f; a Firebird error becomes DatabaseError with the rendered status.

@@ -22,6 +22,7 @@
 #include "support/ModalWatcher.h"
 #include "support/TestDatabase.h"
 #include "support/TestMain.h"
+#include "support/Typing.h"
 #include "tips/TipUnit.h"
 
 #include <QAction>
@@ -287,14 +288,15 @@ private Q_SLOTS:
             StoppedServer server(control);
             QVERIFY(server.stopped());
 
-            // The next command that needs the server shows the client's message.
+            // The next command that needs the server says so, the client's message as the details.
             qsizetype before = w.seen().size();
             QString text = failingCommand(w, [&] { app.form().StatB->click(); });
-            QVERIFY2(text.contains(u"connection shutdown"_s) ||
-                         text.contains(u"Unable to complete network request"_s) ||
-                         text.contains(u"Error reading data from the connection"_s) ||
-                         text.contains(u"Error writing data to the connection"_s),
-                     qPrintable(text));
+            QVERIFY2(text.startsWith(u"Связь с сервером каталога потеряна"_s), qPrintable(text));
+            const QString details = w.seen().last().details;
+            QVERIFY2(details.contains(u"connection shutdown"_s) ||
+                         details.contains(u"Error reading data from the connection"_s) ||
+                         details.contains(u"Error writing data to the connection"_s),
+                     qPrintable(details));
             QVERIFY(!sawWindowOf(w, before, "tarvela::TStatForm"));
             QVERIFY(!app.dm().StatRegisteredQ->isActive());
 
@@ -318,7 +320,8 @@ private Q_SLOTS:
         app.units().MainDM.reset();
         const QList<ModalWatcher::Seen> errors = errorBoxesSince(w, before);
         QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors.first().text.contains(u"connection"_s), qPrintable(errors.first().text));
+        QCOMPARE(errors.first().text,
+                 u"Связь с сервером каталога потеряна. Всё сохранённое уже сохранено на сервере."_s);
     }
 
     // A server that stops answering but keeps its connections (frozen, or
@@ -352,9 +355,10 @@ private Q_SLOTS:
             waited.start();
             const QString text = failingCommand(w, [&] { f.StatB->click(); });
             const qint64 ms = waited.elapsed();
-            QVERIFY2(text.contains(u"Error reading data from the connection"_s) ||
-                         text.contains(u"Error writing data to the connection"_s),
-                     qPrintable(text));
+            QVERIFY2(text.startsWith(u"Связь с сервером каталога потеряна"_s), qPrintable(text));
+            QVERIFY2(w.seen().last().details.contains(u"Error reading data from the connection"_s) ||
+                         w.seen().last().details.contains(u"Error writing data to the connection"_s),
+                     qPrintable(w.seen().last().details));
             // The timeout is three seconds; the server stays frozen for a minute.
             QVERIFY2(ms < 20000, qPrintable(u"%1 ms"_s.arg(ms)));
             QVERIFY(!sawWindowOf(w, 0, "tarvela::TStatForm"));
@@ -378,6 +382,121 @@ private Q_SLOTS:
         app.units().StatForm.reset();
         app.units().MainDM.reset();
         QCOMPARE(errorBoxesSince(w, before).size(), 1);
+    }
+
+    // A server lost in the middle of work, frozen until the cut or stopped:
+    // a change of mechanism then says so and shows nothing of the mechanism
+    // before; every later command says so in Russian; "Переподключиться"
+    // logs in again once the server is back, and work goes on.
+    void serverCutLeavesNoStaleView_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("back");
+        QTest::addColumn<bool>("byBox");
+        QTest::newRow("paused until the cut") << u"pause"_s << u"resume"_s << false;
+        QTest::newRow("stopped") << u"stop"_s << u"start"_s << true;
+    }
+    void serverCutLeavesNoStaleView()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, back);
+        QFETCH(bool, byBox);
+        if (!TestDatabase::serverMode())
+            QSKIP("needs a database server");
+        const QString control = qEnvironmentVariable("TARVELA_TEST_SERVER_CONTROL");
+        if (control.isEmpty())
+            QSKIP("TARVELA_TEST_SERVER_CONTROL does not name a way to stop the test server");
+        TestDatabase db(demoDatabase());
+        AppHarness app(db);
+        writeConnectionSettings(app.folder(), db.name(), db.user(), db.password(), "Timeout=3\r\n");
+        ModalWatcher& w = app.watcher();
+        TMainForm& f = app.form();
+        app.show();
+        QCOMPARE(app.login(0, u"admin"_s).last(), adminWelcome);
+        DBGrid* grid = f.mechanismList->MechanismDBG;
+        QVERIFY(grid->model()->rowCount() > 1);
+        const int before = app.dm().MechanismTID->asInteger();
+        const int other = grid->model()->index(1, 0).data().toInt();
+        QVERIFY(other != before);
+        QVERIFY(viewsShowCurrent(f, app.dm(), db));
+
+        QVERIFY(QProcess::execute(control, {fault}) == 0);
+        {
+            AtDeadline restore(std::chrono::seconds(60),
+                               [&control, &back](bool) { QProcess::execute(control, {back}); });
+            // The first command meets the fault: the server is cut after the timeout.
+            const QString cut = failingCommand(w, [&] { f.StatB->click(); });
+            QVERIFY2(cut.startsWith(u"Связь с сервером каталога потеряна"_s), qPrintable(cut));
+            // Each change of mechanism says so, and nothing of the mechanism
+            // before is shown: no table rows, no tree, no detail.
+            for (const int id : {other, before, other}) {
+                const QString text = failingCommand(w, [&] { QVERIFY(app.selectMechanism(id)); });
+                QVERIFY2(text.startsWith(u"Связь с сервером каталога потеряна"_s), qPrintable(text));
+                QVERIFY2(!text.contains(u"connection"_s), qPrintable(text));
+                QCOMPARE(gridRows(f.structureTable->StructureDBG), 0);
+                QCOMPARE(f.structureTree->model->rowCount(), 0);
+                for (int column = 0; column < 4; ++column)
+                    QCOMPARE(f.structureTree->StructureSG->item(1, column)->text(), QString());
+            }
+            // F5 says the same, and so does a name typed and entered. A name
+            // typed is not lost, entered or not.
+            const QString refresh = failingCommand(w, [&] { f.mechanismList->Mech_RefreshMI->trigger(); });
+            QVERIFY2(refresh.startsWith(u"Связь с сервером каталога потеряна"_s), qPrintable(refresh));
+            const QModelIndex name = grid->model()->index(rowOfId(*grid, other), 2);
+            grid->setCurrentIndex(name);
+            QTest::keyClick(grid, Qt::Key_F2);
+            auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(name));
+            QVERIFY(editor);
+            editor->selectAll();
+            typeText(editor, u"Переименован после связи"_s);
+            if (byBox) {
+                const QString post = failingCommand(w, [&] {
+                    QTest::keyClick(editor, Qt::Key_Return);
+                    ModalWatcher::processPostedEvents();
+                });
+                QVERIFY2(post.startsWith(u"Связь с сервером каталога потеряна"_s), qPrintable(post));
+            }
+            restore.now();
+        }
+        QCOMPARE(app.dm().MechanismTID->asInteger(), other);
+        // The server is back: logged in again without a restart, through the
+        // command or the button of the box; the views show the current
+        // mechanism, the typed name is still there and is stored.
+        const qsizetype seen = w.seen().size();
+        if (byBox) {
+            w.then([](QWidget* box) {
+                for (QAbstractButton* button : static_cast<QMessageBox*>(box)->buttons())
+                    if (button->text() == u"Переподключиться"_s)
+                        button->click();
+            });
+            f.mechanismList->Mech_RefreshMI->trigger();
+            QCOMPARE(errorBoxesSince(w, seen).size(), 1);
+            ModalWatcher::processPostedEvents();
+            QCOMPARE(errorBoxesSince(w, seen).size(), 1);
+        } else {
+            f.mechanismList->Mech_ReconnectMI->trigger();
+        }
+        QCOMPARE(app.dm().MechanismTID->asInteger(), other);
+        QVERIFY(viewsShowCurrent(f, app.dm(), db));
+        if (byBox) {
+            // The name entered and refused is still the row's, in edit mode; leaving the row posts it.
+            QCOMPARE(app.dm().MechanismT->state(), DatasetState::Edit);
+            QCOMPARE(app.dm().MechanismTName->asString().trimmed(), u"Переименован после связи"_s);
+            QCOMPARE(grid->currentIndex().column(), 2);
+            QCOMPARE(grid->currentIndex().data().toString().trimmed(), u"Переименован после связи"_s);
+            grid->submitEdit();
+        } else {
+            // The name typed and not entered is still in its editor.
+            auto* typed = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+            QVERIFY(typed);
+            QCOMPARE(grid->currentIndex().column(), 2);
+            QCOMPARE(typed->text(), u"Переименован после связи"_s);
+            QTest::keyClick(typed, Qt::Key_Return);
+            ModalWatcher::processPostedEvents();
+            QCOMPARE(errorBoxesSince(w, seen).size(), 0);
+        }
+        QCOMPARE(db.mechanismName(other), u"Переименован после связи"_s);
+        QVERIFY(closesNormally(f, w));
     }
 
     // A host that takes the connection and never answers: the login fails
