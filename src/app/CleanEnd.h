@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <thread>
+
 class QSocketNotifier;
 
 namespace tarvela {
@@ -12,6 +14,14 @@ namespace tarvela {
 // number into a socket pair; the event loop reads it there and leaves every
 // event loop, open dialogs included, without a question. Start-up then commits
 // what was posted and the engine is shut down.
+//
+// A signal that comes while the program waits for the database (a connect or
+// a statement on a server that does not answer, an engine that waits for its
+// locks) does not wait for the event loop: a thread of its own cuts the
+// connections to servers after a fifth of a second, so that the waiting
+// call returns and the end goes on, and ends the process with exit code 0
+// should the program still wait for the database 0.7 s after the signal.
+// Nothing posted is lost by that: every change is committed when it is made.
 //
 // One at a time. The client library sets signal handlers of its own when it
 // attaches the first database (they would shut the engine down under the
@@ -36,9 +46,11 @@ public:
 
 private:
     void readSignals();
+    void unblockAfterSignals();
 
     QSocketNotifier* m_notifier = nullptr;
     bool m_requested = false;
+    std::thread m_unblocker;
 };
 
 } // namespace tarvela

@@ -51,6 +51,21 @@ ServerWatch::Call::~Call()
         callStart.store(0);
 }
 
+bool ServerWatch::callWaiting()
+{
+    return callStart.load() != 0;
+}
+
+void ServerWatch::cutAll()
+{
+    std::unique_lock lock(m_mutex);
+    QSet<QByteArray> databases;
+    for (const Watched& w : std::as_const(m_watched))
+        databases.insert(w.databaseName);
+    for (const QByteArray& databaseName : std::as_const(databases))
+        cut(databaseName);
+}
+
 ServerWatch& ServerWatch::instance()
 {
     static ServerWatch watch;

@@ -33,6 +33,13 @@ public:
     // Before the attachment is detached or released.
     void forget(Firebird::IAttachment* attachment);
 
+    // Whether a call marked below is waiting for the database now (a server
+    // or the embedded engine); for any thread to ask.
+    static bool callWaiting();
+    // Cuts every watched connection at once: a call waiting on one returns
+    // with an error, and every later call on it fails.
+    void cutAll();
+
     // Marks the calls of the current thread that may wait for a server; nests.
     class Call
     {

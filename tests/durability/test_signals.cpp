@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -47,13 +48,29 @@ enum class Moment
     Posted,        // after login, a rename posted
     AboutBox,      // a rename posted, then the about box open
     CloseQuestion, // a rename posted, then the close question open
-    Typed          // after login, a name typed into the open editor, not posted
+    Typed,         // after login, a name typed into the open editor, not posted
+    // On a test server that the child stops or freezes (TARVELA_TEST_SERVER_CONTROL):
+    Cut,             // a rename posted, then the server stopped and a command failed on it
+    BlockedConnect,  // the server frozen, then the login waiting for it to answer
+    BlockedStatement // a rename posted, the server frozen, then a command waiting for it
 };
 
 // Each moment with the name the child is started with.
-constexpr std::pair<Moment, const char*> moments[] = {
-    {Moment::Started, "started"},    {Moment::LoginDialog, "login-dialog"},     {Moment::Posted, "posted"},
-    {Moment::AboutBox, "about-box"}, {Moment::CloseQuestion, "close-question"}, {Moment::Typed, "typed"}};
+constexpr std::pair<Moment, const char*> moments[] = {{Moment::Started, "started"},
+                                                      {Moment::LoginDialog, "login-dialog"},
+                                                      {Moment::Posted, "posted"},
+                                                      {Moment::AboutBox, "about-box"},
+                                                      {Moment::CloseQuestion, "close-question"},
+                                                      {Moment::Typed, "typed"},
+                                                      {Moment::Cut, "cut"},
+                                                      {Moment::BlockedConnect, "blocked-connect"},
+                                                      {Moment::BlockedStatement, "blocked-statement"}};
+
+// Runs a command of the test server's control: stop, start, pause, resume.
+bool controlServer(const QString& command)
+{
+    return QProcess::execute(qEnvironmentVariable("TARVELA_TEST_SERVER_CONTROL"), {command}) == 0;
+}
 
 const char* momentName(Moment m)
 {
@@ -87,11 +104,15 @@ void drive(TMainForm& form, ModalWatcher& watcher, Moment moment)
         form.LoginB->click();
         return;
     }
-    watcher.then([](QWidget* w) {
+    if (moment == Moment::BlockedConnect && !controlServer(u"pause"_s))
+        qFatal("the server was not paused");
+    watcher.then([moment](QWidget* w) {
         auto* dialog = qobject_cast<TLoginForm*>(w);
         if (!dialog)
             return;
         QTest::keyClicks(dialog->PasswordE, u"admin"_s);
+        if (moment == Moment::BlockedConnect)
+            ready(); // the connect that follows waits for the frozen server
         QTest::keyClick(dialog->PasswordE, Qt::Key_Return);
     });
     watcher.then(ModalWatcher::press(QMessageBox::Ok)); // the welcome
@@ -122,6 +143,19 @@ void drive(TMainForm& form, ModalWatcher& watcher, Moment moment)
     case Moment::CloseQuestion:
         watcher.then(readyWhileOpen());
         form.close();
+        break;
+    case Moment::Cut:
+        if (!controlServer(u"stop"_s))
+            qFatal("the server was not stopped");
+        watcher.then(ModalWatcher::press(QMessageBox::Ok)); // the lost connection
+        form.StatB->click();
+        ready();
+        break;
+    case Moment::BlockedStatement:
+        if (!controlServer(u"pause"_s))
+            qFatal("the server was not paused");
+        ready(); // the statistics' query that follows waits for the frozen server
+        form.StatB->click();
         break;
     default:
         ready();
@@ -218,6 +252,65 @@ private Q_SLOTS:
             QVERIFY2(child.exitStatus() == QProcess::NormalExit, child.readAllStandardError().constData());
             QCOMPARE(child.exitCode(), 0);
         }
+        QCOMPARE(m_db->mechanismName(renamedId), stored ? renamed : u"Механизм 7"_s);
+    }
+
+    // On a server that went away: SIGTERM after the connection was lost ends
+    // with 0 and says nothing; SIGTERM while a connect or a statement waits
+    // for a frozen server (15 s of connection timeout) ends within a second,
+    // with 0. What was posted is kept.
+    void endedOnALostServer_data()
+    {
+        QTest::addColumn<Moment>("moment");
+        QTest::addColumn<QString>("back"); // what brings the server back afterwards
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("SIGTERM after the server was lost") << Moment::Cut << u"start"_s << true;
+        QTest::newRow("SIGTERM during a blocked connect") << Moment::BlockedConnect << u"resume"_s << false;
+        QTest::newRow("SIGTERM during a blocked statement")
+            << Moment::BlockedStatement << u"resume"_s << true;
+    }
+
+    void endedOnALostServer()
+    {
+        QFETCH(Moment, moment);
+        QFETCH(QString, back);
+        QFETCH(bool, stored);
+        if (!TestDatabase::serverMode() || qEnvironmentVariableIsEmpty("TARVELA_TEST_SERVER_CONTROL"))
+            QSKIP("needs a test server that the test can stop and freeze");
+        const auto dir = workingFolder();
+        QProcess child;
+        child.setWorkingDirectory(dir->path());
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {u"--child"_s, QString::fromLatin1(momentName(moment))});
+        QVERIFY(child.waitForStarted());
+        QByteArray out;
+        while (!out.contains("ready\n") && child.state() == QProcess::Running) {
+            child.waitForReadyRead(1000);
+            out += child.readAllStandardOutput();
+        }
+        QVERIFY2(out.contains("ready\n"), child.readAllStandardError().constData());
+        // Well into the wait: the call has begun and the server does not answer.
+        if (moment != Moment::Cut)
+            QTest::qWait(500);
+        QElapsedTimer ending;
+        ending.start();
+        QCOMPARE(::kill(pid_t(child.processId()), SIGTERM), 0);
+        const bool finished = child.waitForFinished(60000);
+        const qint64 ms = ending.elapsed();
+        QVERIFY(controlServer(back));
+        QVERIFY(finished);
+        QByteArray errors;
+        // Nothing of the program's on stderr; Qt's notes of the test platform aside.
+        for (const QByteArray& line : child.readAllStandardError().split('\n'))
+            if (!line.isEmpty() && !line.contains("propagateSizeHints") && !line.contains("XDG_RUNTIME_DIR"))
+                errors += line + '\n';
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit, errors.constData());
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY2(errors.isEmpty(), errors.constData());
+        qInfo("ended %lld ms after SIGTERM", ms);
+        // Within a second of the signal; the bound leaves room for a busy machine.
+        QVERIFY2(ms < 3000, qPrintable(u"%1 ms"_s.arg(ms)));
         QCOMPARE(m_db->mechanismName(renamedId), stored ? renamed : u"Механизм 7"_s);
     }
 
