@@ -6,6 +6,9 @@
 #include "core/WaitCursor.h"
 
 #include <QFont>
+#include <QScopedValueRollback>
+
+#include <utility>
 
 #include <exception>
 
@@ -32,7 +35,7 @@ DatasetModel::DatasetModel(DataSource* source, QList<GridColumn> columns, QObjec
     const auto reattach = [this] {
         beginResetModel();
         attach();
-        endResetModel();
+        announceResetEnd();
     };
     connect(m_source, &DataSource::datasetChanged, this, reattach);
     // The views may outlive the data module at program end: then they show nothing.
@@ -55,7 +58,7 @@ void DatasetModel::attach()
     });
     m_connections << connect(ds, &Dataset::resetDone, this, [this] {
         m_indicatorRow = dataset()->currentRow();
-        endResetModel();
+        announceResetEnd();
         --m_changingRows;
     });
     m_connections << connect(ds, &Dataset::rowsAboutToBeAppended, this, [this](int first, int last) {
@@ -284,10 +287,30 @@ bool DatasetModel::canFetchMore(const QModelIndex& parent) const
     return !parent.isValid() && ds && ds->isActive() && !ds->allFetched();
 }
 
+void DatasetModel::announceResetEnd()
+{
+    const QScopedValueRollback announcing(m_announcingReset, true);
+    endResetModel();
+}
+
 void DatasetModel::fetchMore(const QModelIndex& parent)
 {
     if (!canFetchMore(parent))
         return;
+    // A view that follows the current row as the reset ends asks for the next
+    // rows from its slot of modelReset; appended at once, they would reach the
+    // listeners after it as a change inside the reset. They come next instead.
+    if (m_announcingReset) {
+        if (!std::exchange(m_fetchWaiting, true))
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_fetchWaiting = false;
+                    fetchMore({});
+                },
+                Qt::QueuedConnection);
+        return;
+    }
     try {
         WaitCursor wait;
         dataset()->fetchMore(RowStore::ChunkRows);

@@ -66,6 +66,8 @@ Q_SIGNALS:
 
 private:
     void attach();
+    // endResetModel(), with the fetches asked while its signal is delivered put off.
+    void announceResetEnd();
     Field* fieldOf(int column) const;
     bool isNewRowInput(const QModelIndex& index) const;
 
@@ -77,6 +79,9 @@ private:
     bool m_editingAllowed = true;
     int m_indicatorRow = -1;
     int m_changingRows = 0;
+    // While the end of a reset is announced, and whether a fetch asked then waits.
+    bool m_announcingReset = false;
+    bool m_fetchWaiting = false;
     QList<QMetaObject::Connection> m_connections;
 };
 
