@@ -24,6 +24,7 @@
 #include <QTreeView>
 
 using namespace tarvela;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -124,6 +125,19 @@ private Q_SLOTS:
         m_treeLog.reset();
         m_tableLog.reset();
         m_app.reset();
+    }
+
+    // The models of the program's windows that the harness keeps under the
+    // model tester: the grids', the tree's, and those of the where-used and
+    // compare windows (those of the windows made when first opened are
+    // tested where their tests open them).
+    void everyWindowModelIsTested()
+    {
+        QStringList classes = m_app->models().classes();
+        classes.sort();
+        QCOMPARE(classes, (QStringList{u"tarvela::CompareModel"_s, u"tarvela::DatasetModel"_s,
+                                       u"tarvela::DatasetModel"_s, u"tarvela::RecordTableModel"_s,
+                                       u"tarvela::StructureTreeModel"_s, u"tarvela::StructureTreeModel"_s}));
     }
 
     void startAtLogin()

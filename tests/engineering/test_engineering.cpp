@@ -14,6 +14,7 @@
 #include "engineering/ReplacementDialog.h"
 #include "history/HistoryCommands.h"
 #include "support/AppHarness.h"
+#include "support/ModelTesters.h"
 #include "support/TestDatabase.h"
 #include "support/TestMain.h"
 #include "usage/CompareUnit.h"
@@ -344,6 +345,8 @@ void EngineeringTest::commandsOfTheWindows()
     s.app.watcher().then([&](QWidget* w) {
         auto* dialog = qobject_cast<ReplacementDialog*>(w);
         QVERIFY(dialog);
+        const ModelTesters models(*dialog);
+        QCOMPARE(models.classes(), QStringList{u"tarvela::ReplacementModel"_s});
         QCOMPARE(dialog->model()->rowCount(), 3);
         dialog->chooseReplacement(newCapacitor);
         QVERIFY(dialog->model()->setData(dialog->model()->index(2, ReplacementModel::IdColumn), Qt::Unchecked,

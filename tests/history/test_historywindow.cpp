@@ -10,6 +10,7 @@
 #include "history/HistoryCommands.h"
 #include "history/HistoryUnit.h"
 #include "support/AppHarness.h"
+#include "support/ModelTesters.h"
 #include "support/TestDatabase.h"
 #include "support/TestMain.h"
 
@@ -61,6 +62,9 @@ void TestHistoryWindow::showsEveryClientsChanges()
     commands->HistoryMI->trigger();
     THistoryForm& form = *commands->historyForm();
     QVERIFY(form.isVisible());
+    // The window is made as it first opens: its model is tested from here on.
+    const ModelTesters models(form);
+    QCOMPARE(models.classes(), QStringList{u"tarvela::HistoryModel"_s});
     QCOMPARE(form.windowTitle(), u"История изменений: 3 «Узел В»"_s);
     const HistoryModel& model = *form.model;
     // Its own row, its two composition rows and the one where it is a constituent, newest first.

@@ -16,6 +16,7 @@
 #include "requirement/RequirementUnit.h"
 #include "support/AppHarness.h"
 #include "support/DatabaseSession.h"
+#include "support/ModelTesters.h"
 #include "support/ModelText.h"
 #include "support/TestDatabase.h"
 #include "support/TestMain.h"
@@ -99,6 +100,8 @@ private Q_SLOTS:
         const QList<RequirementRow> requirement =
             readRequirement(session.connection, fixturePlan, tillMaterials);
         RequirementModel model;
+        ModelTesters tester;
+        tester.add(model);
         model.setRequirement(requirement, fixturePlan);
         QCOMPARE(tableRows(model), rows);
         QCOMPARE(headers(model), (QStringList{u"ID"_s, u"Класс"_s, u"Название"_s, u"Всего"_s, u"1 × 5"_s,
@@ -183,6 +186,8 @@ private Q_SLOTS:
         const QList<RequirementSource> sources =
             readRequirementSources(session.connection, fixturePlan, screws, false);
         SourceModel model;
+        ModelTesters tester;
+        tester.add(model);
         model.setSources(sources, fixturePlan);
         QCOMPARE(
             tableRows(model),
@@ -272,6 +277,9 @@ private Q_SLOTS:
         QTest::keyClick(&app.form(), Qt::Key_R, Qt::ControlModifier);
         TRequirementForm& form = *commands->requirementForm();
         QVERIFY(form.isVisible());
+        // The window is made as it first opens: its models are tested from here on.
+        const ModelTesters models(form);
+        QCOMPARE(models.classes(), (QStringList{u"tarvela::PlanModel"_s, u"tarvela::RequirementModel"_s}));
 
         QVERIFY(app.selectMechanism(1));
         form.ModeCB->setCurrentIndex(1);

@@ -26,10 +26,12 @@ AppHarness::AppHarness(const TestDatabase& db, const QByteArray& config) : m_old
     file.close();
     db.writeConnectionSettings(m_dir.path());
     m_units = std::make_unique<ProgramInstances>();
+    m_models = std::make_unique<ModelTesters>(form());
 }
 
 AppHarness::~AppHarness()
 {
+    m_models.reset();
     m_units.reset();
     QDir::setCurrent(m_oldDir);
 }

@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "support/ModalWatcher.h"
+#include "support/ModelTesters.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,6 +20,7 @@ class TMainDM;
 // The whole program as start-up makes it, in a working folder of its own with
 // config.ini (the shipped account pictures, no tips at start) and a
 // database.ini naming a test database, and a watcher for its modal windows.
+// Every model of its windows runs under QAbstractItemModelTester meanwhile.
 class AppHarness
 {
 public:
@@ -32,6 +34,7 @@ public:
     tarvela::TMainDM& dm() const;
     tarvela::ProgramInstances& units() const { return *m_units; }
     ModalWatcher& watcher() { return m_watcher; }
+    const ModelTesters& models() const { return *m_models; }
     QString folder() const { return m_dir.path(); }
 
     // Shows the main window and waits until it is on screen.
@@ -51,4 +54,5 @@ private:
     QString m_oldDir;
     ModalWatcher m_watcher;
     std::unique_ptr<tarvela::ProgramInstances> m_units;
+    std::unique_ptr<ModelTesters> m_models;
 };
