@@ -195,8 +195,12 @@ def drop_down_lists(orca):
 
 
 def classes(orca):
-    """The arrows of the class list go through the classes in their order, as the rows are read."""
+    """The class list says the state a class is given, and its arrows go through the classes in their order."""
     step(orca, MAIN_WINDOW, 'Alt+О to the class list', ['alt+Cyrillic_o'], must=['Отображать', r'(?m)^Приборы'])
+    step(orca, MAIN_WINDOW, 'Space on a class', ['space'],
+         must=[r'(?m)^(Приборы )?не отмечено'], must_not=['Состав механизма'])
+    step(orca, MAIN_WINDOW, 'Space on it again', ['space'],
+         must=[r'(?m)^(Приборы )?отмечено'], must_not=['Состав механизма'])
     step(orca, MAIN_WINDOW, 'Down in the class list', ['Down'], must=[r'(?m)^Модули'], must_not=['Детали'])
     step(orca, MAIN_WINDOW, 'Down to the end of the first row', ['Down'], must=[r'(?m)^Узлы'])
     step(orca, MAIN_WINDOW, 'Down to the second row', ['Down'], must=[r'(?m)^Детали'])

@@ -1,5 +1,6 @@
 #include "browser/MechanismList.h"
 
+#include "browser/ClassCheckList.h"
 #include "browser/DBGrid.h"
 #include "core/ErrorDisplay.h"
 #include "core/WaitCursor.h"
@@ -14,34 +15,6 @@
 #include <QVBoxLayout>
 
 namespace tarvela {
-
-namespace {
-
-// The check list of the classes, three to a row: the arrow keys go through
-// the classes in their order, as the rows are read (Down and Right to the
-// next class, Up and Left to the one before), not to the item above or
-// below on screen, which would skip the rest of a row.
-class ClassCheckList : public QListWidget
-{
-public:
-    using QListWidget::QListWidget;
-
-protected:
-    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
-    {
-        int step = 0;
-        if (action == MoveDown || action == MoveRight)
-            step = 1;
-        else if (action == MoveUp || action == MoveLeft)
-            step = -1;
-        else
-            return QListWidget::moveCursor(action, modifiers);
-        const int row = currentRow() + step;
-        return row >= 0 && row < count() ? model()->index(row, 0, rootIndex()) : currentIndex();
-    }
-};
-
-} // namespace
 
 MechanismList::MechanismList(QGroupBox* MechanismGB, TMainDM& dm, QObject* parent) : QObject(parent), m_dm(dm)
 {

@@ -204,6 +204,7 @@ private Q_SLOTS:
     void tabOrder_data();
     void tabOrder();
     void classListArrowsInOrder();
+    void classesReadAsCheckBoxes();
     void colouredCellsReadableOnADarkPalette();
 };
 
@@ -739,6 +740,43 @@ void TestAccessibility::classListArrowsInOrder()
     // The arrows move and tick nothing.
     for (int i = 0; i < classes->count(); ++i)
         QCOMPARE(classes->item(i)->checkState(), Qt::Checked);
+}
+
+void TestAccessibility::classesReadAsCheckBoxes()
+{
+    // A screen reader reads no state of a list item that is not ticked: each class is a check box.
+    Program p;
+    QListWidget* classes = p.form.mechanismList->Mech_ShowCLB;
+    QAccessibleInterface* list = face(classes);
+    QCOMPARE(list->role(), QAccessible::List);
+    QCOMPARE(list->childCount(), classes->count());
+    for (int row = 0; row < classes->count(); ++row) {
+        QAccessibleInterface* box = list->child(row);
+        QVERIFY(box);
+        QCOMPARE(box, list->child(row));
+        QCOMPARE(list->indexOfChild(box), row);
+        QCOMPARE(box->parent(), list);
+        QCOMPARE(box->role(), QAccessible::CheckBox);
+        QCOMPARE(box->text(QAccessible::Name), classes->item(row)->text());
+        QVERIFY(box->state().checkable);
+        QVERIFY(box->state().checked);
+    }
+    QVERIFY(!list->child(classes->count()));
+    classes->setFocus();
+    classes->setCurrentRow(3);
+    QAccessibleInterface* details = list->child(3);
+    QCOMPARE(details->text(QAccessible::Name), u"Детали"_s);
+    QCOMPARE(list->focusChild(), details);
+    QVERIFY(details->state().focused);
+    QVERIFY(!list->child(2)->state().focused);
+    // Space and the check box's toggle action turn the class, with its menu item.
+    QTest::keyClick(classes, Qt::Key_Space);
+    QVERIFY(!details->state().checked);
+    QVERIFY(!p.form.mechanismList->Mech_ShowComponentsMI->isChecked());
+    QVERIFY(details->actionInterface());
+    details->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(details->state().checked);
+    QVERIFY(p.form.mechanismList->Mech_ShowComponentsMI->isChecked());
 }
 
 void TestAccessibility::colouredCellsReadableOnADarkPalette()
