@@ -221,9 +221,10 @@ def walk(orca):
     step(orca, MAIN_WINDOW, 'Tab into the composition table', ['Tab'],
          must=[r'Состав механизма[^\n]*\nтаблица с \d+ строками[^\n]*\n201\.\nМодуль\.\nМодуль входной'], must_not=[r'\S {3,}'])
     menus(orca)
+    answers(orca)
+    # By their labels' keys, from wherever the keyboard is.
     drop_down_lists(orca)
     classes(orca)
-    answers(orca)
 
 
 def menus(orca):
