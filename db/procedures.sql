@@ -1395,3 +1395,35 @@ grant select on TMECHANISM_AT to procedure GetStructureAt_AsFull_TG;
 grant select on TMECHANISM_AT to procedure GetStructureAt_AsInDirect_TG;
 
 commit;
+
+/*
+  The mechanism itself as it stood at a moment, so that a view of the moment
+  names it as it was named then: its class and name at the moment, no row
+  when it was not in the catalogue then. It prepares the moment itself.
+*/
+SET TERM ^ ;
+
+create procedure GetMechanismAt (
+  Moment timestamp,
+  Mechanism_ID integer)
+returns (
+  ID integer,
+  CLASS char(20),
+  NAME char(80))
+as
+begin
+  if (Mechanism_ID is null) then
+    exit;
+  execute procedure Journal_PrepareAt(:Moment);
+  for select ID, CLASS, NAME from VMECHANISM_AT where ID = :Mechanism_ID
+      into :ID, :CLASS, :NAME
+  do
+    suspend;
+end^
+
+SET TERM ; ^
+
+grant execute on procedure Journal_PrepareAt to procedure GetMechanismAt;
+grant select on VMECHANISM_AT to procedure GetMechanismAt;
+
+commit;

@@ -2,6 +2,7 @@
 
 #include "browser/DBGrid.h"
 #include "browser/MechanismList.h"
+#include "browser/StructureRows.h"
 #include "browser/StructureTable.h"
 #include "browser/StructureTreeModel.h"
 #include "browser/StructureTreePage.h"
@@ -75,12 +76,11 @@ ViewTitle structureTableTitle(const StructureTable& table, const TMainDM& dm)
     if (const std::optional<QDateTime>& moment = dm.structureMoment())
         optionList.append(u"на "_s + momentText(*moment));
     const QString options = optionList.join(u", "_s);
-    const Table& mechanisms = *dm.MechanismT;
-    if (!mechanisms.isActive() || !mechanisms.hasCurrentRow() || dm.MechanismTID->isNull())
+    const std::optional<TData> shown = shownMechanism(dm);
+    if (!shown)
         return {u"Состав механизма (механизм не выбран)"_s, options, u"Состав"_s};
-    const qint32 id = dm.MechanismTID->asInteger();
-    return {u"Состав механизма "_s + mechanismText(id, dm.MechanismTName->asString().trimmed()), options,
-            u"Состав %1"_s.arg(id)};
+    return {u"Состав механизма "_s + mechanismText(shown->ID, shown->Name), options,
+            u"Состав %1"_s.arg(shown->ID)};
 }
 
 ViewTitle structureTreeTitle(const StructureTreePage& tree, const TMainDM& dm)

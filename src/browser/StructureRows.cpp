@@ -2,6 +2,7 @@
 
 #include "core/Codec.h"
 #include "data/DataUnit.h"
+#include "data/Query.h"
 
 #include <cstring>
 
@@ -18,6 +19,31 @@ std::optional<TData> selectedMechanism(const TMainDM& dm)
                  .Quantity = 1,
                  .Class = dm.MechanismTClass->asString().trimmed(),
                  .Name = dm.MechanismTName->asString().trimmed()};
+}
+
+std::optional<TData> readMechanismAt(Connection& connection, qint32 id, const QDateTime& moment)
+{
+    Query query(QStringLiteral("MechanismAtQ"), connection);
+    query.addSql(QStringLiteral("select ID, CLASS, NAME from GetMechanismAt(:Moment, :Mechanism_ID)"));
+    query.param(0).setValue(moment);
+    query.param(1).setAsInteger(id);
+    query.open();
+    if (query.eof())
+        return std::nullopt;
+    return TData{.ID = id,
+                 .Quantity = 1,
+                 .Class = query.field(1).asString().trimmed(),
+                 .Name = query.field(2).asString().trimmed()};
+}
+
+std::optional<TData> shownMechanism(const TMainDM& dm)
+{
+    const std::optional<TData> today = selectedMechanism(dm);
+    const std::optional<QDateTime>& moment = dm.structureMoment();
+    if (!today || !moment)
+        return today;
+    const std::optional<TData> then = readMechanismAt(*dm.TarvelaDB, today->ID, *moment);
+    return then ? then : today;
 }
 
 QueryTreeRows::QueryTreeRows(Dataset& query) : m_query(query), m_names(1024)

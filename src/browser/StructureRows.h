@@ -3,6 +3,7 @@
 #include "browser/StructureTree.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -16,6 +17,7 @@ class QAction;
 
 namespace tarvela {
 
+class Connection;
 class Dataset;
 class TMainDM;
 
@@ -32,6 +34,16 @@ struct StructureTreeOptions
 // The current mechanism of the list, as the root of its structure (quantity
 // 1); none without a current row, and none for a new row not stored yet.
 std::optional<TData> selectedMechanism(const TMainDM& dm);
+
+// A mechanism as it stood at a moment, read in the connection's transaction:
+// its class and name then (quantity 1); none when it was not in the
+// catalogue then.
+std::optional<TData> readMechanismAt(Connection& connection, qint32 id, const QDateTime& moment);
+
+// The current mechanism as the structure views show it: at the moment they
+// show (TMainDM::structureMoment), with the class and name it had then, or
+// today's when it was not in the catalogue yet; otherwise selectedMechanism.
+std::optional<TData> shownMechanism(const TMainDM& dm);
 
 // Reads the rows of the open tree query by position for the tree builder.
 class QueryTreeRows : public TreeRowSource

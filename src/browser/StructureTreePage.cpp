@@ -169,7 +169,8 @@ void StructureTreePage::RebuildStructureTree()
     Query& q = *m_dm.StructureTreeQ;
     q.close();
 
-    const std::optional<TData> root = selectedMechanism(m_dm);
+    // At a moment the root is named as it was then, as its constituents are.
+    const std::optional<TData> root = shownMechanism(m_dm);
     if (!root) {
         model->clear();
         clearDetail();

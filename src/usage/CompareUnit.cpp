@@ -1,5 +1,6 @@
 #include "usage/CompareUnit.h"
 
+#include "browser/StructureRows.h"
 #include "core/ErrorDisplay.h"
 #include "core/WaitCursor.h"
 #include "data/DataUnit.h"
@@ -138,11 +139,15 @@ void TCompareForm::setMoments(const std::optional<QDateTime>& first, const std::
 
 void TCompareForm::showCaptions()
 {
-    const auto caption = [](const std::optional<TData>& mechanism, const std::optional<QDateTime>& moment) {
+    const auto caption = [this](const std::optional<TData>& mechanism,
+                                const std::optional<QDateTime>& moment) {
         if (!mechanism)
             return QString();
-        return moment ? mechanismCaption(*mechanism) + u" на "_s + momentText(*moment)
-                      : mechanismCaption(*mechanism);
+        if (!moment)
+            return mechanismCaption(*mechanism);
+        // Named as it was at the moment, when it was in the catalogue then.
+        const std::optional<TData> then = readMechanismAt(m_connection, mechanism->ID, *moment);
+        return mechanismCaption(then ? *then : *mechanism) + u" на "_s + momentText(*moment);
     };
     FirstL->setText(caption(m_first, m_firstMoment));
     SecondL->setText(caption(m_second, m_secondMoment));

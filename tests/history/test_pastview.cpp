@@ -2,6 +2,7 @@
 // (every type and mode) and the tree show what they showed at that moment,
 // the views say so and refuse every change, a moment before the journal is
 // refused with its first date, and the compare window compares two moments.
+#include "app/ExportInstall.h"
 #include "app/MainUnit.h"
 #include "browser/DBGrid.h"
 #include "browser/MechanismList.h"
@@ -37,6 +38,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QThread>
 #include <QTreeView>
 
@@ -127,6 +129,7 @@ private Q_SLOTS:
     void beforeTheJournalIsRefused();
     void comparesTwoMoments();
     void otherMomentsLeaveTheTableWhole();
+    void namesTheMechanismAsItWas();
 };
 
 // A few changes of the program's own, each moment remembered with what the
@@ -371,6 +374,49 @@ void TestPastView::otherMomentsLeaveTheTableWhole()
     s.usage->compare(seven, seven);
     QCOMPARE(form.SummaryL->text(), u"Добавлено: 0, удалено: 1500, изменено: 0, без изменений: 1"_s);
     QCOMPARE(fetchedRows(*s.table().StructureDBG), 1501);
+    QCOMPARE(s.app.watcher().unexpected(), 0);
+}
+
+// The mechanism shown is named as it was at the moment wherever the views of
+// the moment name it: the tree's root and its detail row, the exports' titles
+// and the compare window's caption; one not yet in the catalogue then keeps
+// today's name.
+void TestPastView::namesTheMechanismAsItWas()
+{
+    TestDatabase db(fixture());
+    Session s(db);
+    QVERIFY(s.app.selectMechanism(1));
+    const QDateTime before = lastChange(db);
+    const auto names = [&s] {
+        QTableWidget& detail = *s.form().StructureSG;
+        return QStringList{treeLines(*s.tree().StructureTV->model()).value(0), detail.item(1, 1)->text(),
+                           detail.item(1, 2)->text(), structureTableTitle(s.table(), s.app.dm()).subject,
+                           structureTreeTitle(s.tree(), s.app.dm()).subject};
+    };
+    const QStringList then = names();
+    QVERIFY2(then.filter(u"Прибор А"_s).size() == 4, qPrintable(then.join(u'\n')));
+    s.editor().changeRow("update TMECHANISM set CLASS = ?, NAME = ? where ID = 1",
+                         {u"Модуль"_s, u"Прибор Б"_s});
+    s.form().mechanismList->Mech_RefreshMI->trigger();
+    const QStringList now = names();
+    QVERIFY2(now.filter(u"Прибор Б"_s).size() == 4, qPrintable(now.join(u'\n')));
+
+    s.past->showAt(before);
+    QCOMPARE(names(), then);
+    s.past->CompareNowMI->trigger();
+    TCompareForm& form = *s.usage->CompareForm;
+    QCOMPARE(form.FirstL->text(), u"1 - [Прибор] Прибор А на "_s + momentText(before));
+    QCOMPARE(form.SecondL->text(), u"1 - [Модуль] Прибор Б"_s);
+    s.past->showAt(std::nullopt);
+    QCOMPARE(names(), now);
+
+    // A mechanism that came later has no name of the moment: today's stands.
+    s.editor().changeRow("insert into TMECHANISM (ID, CLASS, NAME) values (8, ?, ?)",
+                         {u"Узел"_s, u"Узел новый"_s});
+    s.form().mechanismList->Mech_RefreshMI->trigger();
+    QVERIFY(s.app.selectMechanism(8));
+    s.past->showAt(before);
+    QCOMPARE(treeLines(*s.tree().StructureTV->model()), QStringList{u"Узел новый (1)"_s});
     QCOMPARE(s.app.watcher().unexpected(), 0);
 }
 
