@@ -3,7 +3,5 @@
 
 int main(int argc, char** argv)
 {
-    const int exitCode = tarvela::runTarvela(argc, argv);
-    tarvela::FbClient::shutdownIfLoaded();
-    return exitCode;
+    return tarvela::FbClient::finishProcess(tarvela::runTarvela(argc, argv));
 }

@@ -10,7 +10,13 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <utility>
 
 namespace tarvela {
@@ -351,13 +357,99 @@ QString silentServerText(int timeout)
         .arg(timeout);
 }
 
+namespace {
+
+Firebird::IAttachment* openDatabase(Firebird::ThrowStatusWrapper* status, const QByteArray& name,
+                                    const QByteArray& parameters, bool create)
+{
+    Firebird::IProvider* provider = FbClient::get().provider();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(parameters.constData());
+    const auto length = unsigned(parameters.size());
+    return create ? provider->createDatabase(status, name.constData(), length, bytes)
+                  : provider->attachDatabase(status, name.constData(), length, bytes);
+}
+
+// The engine's folder for its locks: FIREBIRD_LOCK, else the engine's own
+// default (the one of Debian's Firebird 3.0).
+QString engineLockFolder()
+{
+    const QString folder = qEnvironmentVariable("FIREBIRD_LOCK");
+    return folder.isEmpty() ? QStringLiteral("/tmp/firebird") : folder;
+}
+
+// An embedded attachment or creation that is given up waits on in a thread of
+// its own; should it end after all, what it made is let go there.
+struct PendingOpen
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;
+    bool givenUp = false;
+    Firebird::IAttachment* attachment = nullptr;
+    std::optional<DatabaseError> error;
+};
+
+// The embedded engine waits on its locks without a limit: on locks of its
+// folder that another process holds and does not let go of (a process
+// stopped in the middle of its work), for ever. The opening runs in a thread
+// of its own and is given up after the connection timeout.
+Firebird::IAttachment* openEmbedded(const QByteArray& name, const QByteArray& parameters, bool create,
+                                    int timeout)
+{
+    auto pending = std::make_shared<PendingOpen>();
+    std::thread([pending, name, parameters, create] {
+        Firebird::IAttachment* attachment = nullptr;
+        std::optional<DatabaseError> error;
+        try {
+            FbStatus status;
+            attachment = openDatabase(status.get(), name, parameters, create);
+        } catch (const Firebird::FbException& e) {
+            error = databaseError(e);
+        }
+        std::unique_lock lock(pending->mutex);
+        if (pending->givenUp) {
+            lock.unlock();
+            FbOwned<Firebird::IAttachment> late(attachment);
+            FbStatus status;
+            try {
+                late.end([&](Firebird::IAttachment* a) { a->detach(status.get()); });
+            } catch (const Firebird::FbException&) {
+                // Released below.
+            }
+            return;
+        }
+        pending->attachment = attachment;
+        pending->error = std::move(error);
+        pending->finished = true;
+        pending->ended.notify_all();
+    }).detach();
+    // The wait counts as a call to the database (an end asked for meanwhile does not wait for it).
+    const ServerWatch::Call waiting;
+    std::unique_lock lock(pending->mutex);
+    if (!pending->ended.wait_for(lock, std::chrono::seconds(timeout), [&] { return pending->finished; })) {
+        pending->givenUp = true;
+        FbClient::get().giveUpOpening();
+        throw DatabaseError(
+            QStringLiteral("База данных не открылась за %1 с: ядро Firebird ждёт блокировок в папке "
+                           "«%2», которые держит другой процесс. Завершите процесс, работающий с этой "
+                           "папкой, или задайте программе свою папку блокировок (переменная окружения "
+                           "FIREBIRD_LOCK).")
+                .arg(timeout)
+                .arg(engineLockFolder()));
+    }
+    if (pending->error)
+        throw *pending->error;
+    return pending->attachment;
+}
+
+} // namespace
+
 void Connection::attachNow(bool create)
 {
-    FbClient& client = FbClient::get();
-    fbCall([&] {
+    const QByteArray parameters = fbCall([&] {
         FbStatus status;
         const FbOwned<Firebird::IXpbBuilder> dpb(
-            client.util()->getXpbBuilder(status.get(), Firebird::IXpbBuilder::DPB, nullptr, 0));
+            FbClient::get().util()->getXpbBuilder(status.get(), Firebird::IXpbBuilder::DPB, nullptr, 0));
         if (!m_userName.isEmpty())
             dpb->insertString(status.get(), isc_dpb_user_name, m_userName.toUtf8().constData());
         if (!m_password.isEmpty())
@@ -367,18 +459,18 @@ void Connection::attachNow(bool create)
         dpb->insertInt(status.get(), isc_dpb_sql_dialect, 3);
         // A host that takes the connection but never answers fails within the timeout.
         dpb->insertInt(status.get(), isc_dpb_connect_timeout, m_timeout);
-        const QByteArray name = attachName();
-        if (create) {
+        if (create)
             dpb->insertInt(status.get(), isc_dpb_page_size, 8192);
-            m_attachment.reset(client.provider()->createDatabase(status.get(), name.constData(),
-                                                                 dpb->getBufferLength(status.get()),
-                                                                 dpb->getBuffer(status.get())));
-        } else {
-            m_attachment.reset(client.provider()->attachDatabase(status.get(), name.constData(),
-                                                                 dpb->getBufferLength(status.get()),
-                                                                 dpb->getBuffer(status.get())));
-        }
+        return QByteArray(reinterpret_cast<const char*>(dpb->getBuffer(status.get())),
+                          qsizetype(dpb->getBufferLength(status.get())));
     });
+    if (isRemote())
+        m_attachment.reset(fbCall([&] {
+            FbStatus status;
+            return openDatabase(status.get(), attachName(), parameters, create);
+        }));
+    else
+        m_attachment.reset(openEmbedded(attachName(), parameters, create, m_timeout));
 }
 
 bool Connection::isRemote() const

@@ -5,8 +5,10 @@
 #include <QStringDecoder>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 
 namespace tarvela {
@@ -93,8 +95,9 @@ QString FbClient::formatStatus(Firebird::IStatus* status) const
 
 void FbClient::shutdown()
 {
-    // Nothing to stop when no database was ever attached.
-    if (m_provider && m_used) {
+    // Nothing to stop when no database was ever attached; an opening that
+    // still waits in the engine would make the shutdown wait for it.
+    if (m_provider && m_used && !m_openingGivenUp) {
         FbStatus status;
         try {
             m_provider->shutdown(status.get(), 0, fb_shutrsn_app_stopped);
@@ -108,6 +111,16 @@ void FbClient::shutdownIfLoaded()
 {
     if (g_client)
         g_client->shutdown();
+}
+
+int FbClient::finishProcess(int exitCode)
+{
+    if (g_client && g_client->openingGivenUp()) {
+        std::fflush(nullptr);
+        ::_exit(exitCode);
+    }
+    shutdownIfLoaded();
+    return exitCode;
 }
 
 void FbClient::setAttachedHook(std::function<void()> hook)

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <utility>
 
@@ -41,9 +42,18 @@ public:
     QString formatStatus(Firebird::IStatus* status) const;
 
     // Stops the engine threads; call once at process end after every attachment is closed.
+    // Nothing is stopped once an opening was given up (see giveUpOpening).
     void shutdown();
+    // An embedded opening given up still waits in the engine, which then
+    // cannot be shut down: the process must end without it (_exit).
+    void giveUpOpening() { m_openingGivenUp = true; }
+    bool openingGivenUp() const { return m_openingGivenUp; }
     // The same for a process that may not have loaded the library.
     static void shutdownIfLoaded();
+    // The end of main: the engine shut down, and the exit code returned; when
+    // an opening was given up, the process ends here at once with it instead,
+    // since the engine would wait for that opening at the process's exit.
+    static int finishProcess(int exitCode);
     // Called when a database is attached or created: the engine then needs its shutdown.
     void markUsed() { m_used = true; }
     // Runs after every database attached or created. The client library sets
@@ -59,6 +69,7 @@ private:
     Firebird::IUtil* m_util = nullptr;
     Firebird::IProvider* m_provider = nullptr;
     bool m_used = false;
+    std::atomic<bool> m_openingGivenUp = false;
 };
 
 // A status object for one series of calls; calls through it throw
