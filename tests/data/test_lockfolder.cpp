@@ -126,7 +126,9 @@ private Q_SLOTS:
         connection.create();
         const QStringList mapped = mappedFrom(own);
         QVERIFY2(std::any_of(mapped.begin(), mapped.end(),
-                             [](const QString& file) { return QFileInfo(file).fileName().startsWith(u"fb_lock_"_s); }),
+                             [](const QString& file) {
+                                 return QFileInfo(file).fileName().startsWith(u"fb_lock_"_s);
+                             }),
                  qPrintable(mapped.join(u' ')));
         const QStringList shared = mappedFrom(u"/tmp/firebird"_s);
         QVERIFY2(shared.isEmpty(), qPrintable(shared.join(u' ')));
