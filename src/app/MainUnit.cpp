@@ -211,6 +211,9 @@ void TMainForm::buildStructureGrid()
     StructureSG = new QTableWidget(2, 4, Str_TreeP);
     StructureSG->setObjectName(u"StructureSG"_s);
     StructureSG->setAccessibleName(u"Выделенный механизм"_s);
+    // The header row is drawn as row 0; the titles of the hidden header are
+    // what a screen reader gives as the columns' headers.
+    StructureSG->setHorizontalHeaderLabels(structureGridHeaders());
     StructureSG->horizontalHeader()->hide();
     StructureSG->verticalHeader()->hide();
     StructureSG->horizontalHeader()->setMinimumSectionSize(1);

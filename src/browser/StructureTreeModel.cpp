@@ -1,5 +1,7 @@
 #include "browser/StructureTreeModel.h"
 
+using namespace Qt::StringLiterals;
+
 namespace tarvela {
 
 void StructureTreeModel::setTree(StructureTree tree, const CaptionFields& fields)
@@ -78,7 +80,18 @@ bool StructureTreeModel::hasChildren(const QModelIndex& parent) const
 
 QVariant StructureTreeModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid())
+    if (!index.isValid())
+        return {};
+    if (role == Qt::AccessibleDescriptionRole) {
+        // A screen reader reads a node's level from the accessibility bus only
+        // where the toolkit tells it; it reads this after the node's caption.
+        int level = 1;
+        for (int node = m_tree.node(int(index.internalId())).parent; node >= 0;
+             node = m_tree.node(node).parent)
+            ++level;
+        return u"уровень %1"_s.arg(level);
+    }
+    if (role != Qt::DisplayRole)
         return {};
     return FormatNodeCaption(m_tree.node(int(index.internalId())).data, m_fields);
 }

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QStackedWidget>
 #include <QTreeView>
 
 #include <QLineEdit>
@@ -269,6 +270,11 @@ QAccessibleInterface* programRoles(const QString&, QObject* object)
         return new AnnouncingLineAccessible(line);
     if (auto* box = qobject_cast<QComboBox*>(widget); box && !box->isEditable())
         return new ComboBoxAccessible(box);
+    // The pages of a tab widget lie in a stack, which a reader calls a layered
+    // pane and names as the user enters a page: without a name it is a plain
+    // panel, which a reader passes over.
+    if (qobject_cast<QStackedWidget*>(widget) && widget->accessibleName().isEmpty())
+        return new QAccessibleWidget(widget, QAccessible::Pane);
     if (widget->isWindow() && isPlainWidgetWindow(widget))
         return new QAccessibleWidget(widget, QAccessible::Window);
     // A plain frame reports the role Border, which a reader over the accessibility bus takes for

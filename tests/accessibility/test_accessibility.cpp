@@ -199,6 +199,7 @@ private Q_SLOTS:
     void contextMenuKeys_data();
     void contextMenuKeys();
     void menuItemsTellTheirKeys();
+    void compositionPagesForReaders();
     void contextMenuKeyInStatistics();
     void ctrlTabTurnsPages();
     void tabOrder_data();
@@ -648,6 +649,38 @@ void TestAccessibility::menuItemsTellTheirKeys()
         QCOMPARE(actions->actionNames().value(0), QAccessibleActionInterface::pressAction());
         QCOMPARE(actions->keyBindingsForAction(actions->actionNames().value(0)), row.keys);
     }
+}
+
+void TestAccessibility::compositionPagesForReaders()
+{
+    Program p;
+    TMainForm& form = p.form;
+    // The stack of the pages is a nameless panel, which a reader passes over.
+    QAccessibleInterface* pages = face(form.TableTS)->parent();
+    QVERIFY(pages);
+    QCOMPARE(pages->role(), QAccessible::Pane);
+    QCOMPARE(pages->text(QAccessible::Name), QString());
+    // The detail grid's columns are headed by their titles, not by numbers.
+    QAccessibleTableInterface* detail = face(form.StructureSG)->tableInterface();
+    QVERIFY(detail);
+    QStringList headers;
+    for (int column = 0; column < detail->columnCount(); ++column)
+        headers.append(detail->columnDescription(column));
+    QCOMPARE(headers, structureGridHeaders());
+    // Each node of the tree tells its level, the root's being 1.
+    QTreeView* tree = form.structureTree->StructureTV;
+    const QModelIndex root = tree->model()->index(0, 0);
+    const QModelIndex child = tree->model()->index(0, 0, root);
+    QVERIFY(child.isValid());
+    const QModelIndex grandchild = tree->model()->index(0, 0, child);
+    QVERIFY(grandchild.isValid());
+    QCOMPARE(root.data(Qt::AccessibleDescriptionRole).toString(), u"уровень 1"_s);
+    QCOMPARE(child.data(Qt::AccessibleDescriptionRole).toString(), u"уровень 2"_s);
+    QCOMPARE(grandchild.data(Qt::AccessibleDescriptionRole).toString(), u"уровень 3"_s);
+    form.StructurePC->setCurrentWidget(form.TreeTS);
+    QAccessibleInterface* cell = face(tree)->tableInterface()->cellAt(1, 0);
+    QVERIFY(cell);
+    QCOMPARE(cell->text(QAccessible::Description), u"уровень 2"_s);
 }
 
 void TestAccessibility::contextMenuKeyInStatistics()
