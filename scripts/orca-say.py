@@ -225,6 +225,7 @@ def walk(orca):
     # By their labels' keys, from wherever the keyboard is.
     drop_down_lists(orca)
     classes(orca)
+    composition_pages(orca)
 
 
 def menus(orca):
@@ -272,6 +273,19 @@ def answers(orca):
     step(orca, '^Сравнение составов$', 'Tab into the compare table', ['Tab'] * 4,
          must=[r'Сравнение составов\.?\nтаблица с \d+ строками[^\n]*\n\d+\.\n[А-Я]'])
     step(orca, '^Сравнение составов$', 'Escape closes it', ['Escape'])
+
+
+def composition_pages(orca):
+    """The composition pages are entered with no nameless panel, and the tree says each node's level."""
+    # Alt+О puts the keyboard on the class list, wherever it is (it may be there already).
+    step(orca, MAIN_WINDOW, 'Alt+О to the class list', ['alt+Cyrillic_o'])
+    step(orca, MAIN_WINDOW, 'Tab to the pages', ['Tab'], must=['Состав в виде таблицы'])
+    step(orca, MAIN_WINDOW, 'Tab into the composition table', ['Tab'],
+         must=[r'таблица с \d+ строками'], must_not=['панель с уровнями'])
+    step(orca, MAIN_WINDOW, 'Ctrl+Tab into the tree', ['ctrl+Tab'],
+         must=[r'(?m)Дерево состава[^\n]*\n[^\n]+\nуровень 1\.?$'], must_not=['панель с уровнями'])
+    step(orca, MAIN_WINDOW, 'Down in the tree', ['Down'], must=[r'(?m)^уровень 2\.?$'])
+    step(orca, MAIN_WINDOW, 'Down again', ['Down'], must=[r'(?m)^уровень 3\.?$'])
 
 
 def main():
