@@ -493,6 +493,13 @@ void Connection::disconnect()
     }
     for (Dataset* dataset : m_datasets)
         dataset->dropStatements();
+    detach();
+    if (handlerError)
+        std::rethrow_exception(handlerError);
+}
+
+void Connection::detach()
+{
     ServerWatch::instance().forget(m_attachment.get());
     FbStatus status;
     try {
@@ -501,8 +508,6 @@ void Connection::disconnect()
         // A connection whose server has gone away cannot detach cleanly: it is released below.
     }
     m_attachment.reset();
-    if (handlerError)
-        std::rethrow_exception(handlerError);
 }
 
 void Connection::reconnect()
@@ -514,16 +519,8 @@ void Connection::reconnect()
     }
     if (m_transaction)
         m_transaction->abandon();
-    if (m_attachment) {
-        ServerWatch::instance().forget(m_attachment.get());
-        FbStatus status;
-        try {
-            m_attachment.end([&](Firebird::IAttachment* a) { a->detach(status.get()); });
-        } catch (const Firebird::FbException&) {
-            // A lost connection cannot detach: it is released below.
-        }
-        m_attachment.reset();
-    }
+    if (m_attachment)
+        detach();
     if (m_transaction)
         m_transaction->ensureStarted();
     else

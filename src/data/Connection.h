@@ -218,6 +218,8 @@ private:
     void attach(bool create);
     // The attachment itself, without the watch that follows it.
     void attachNow(bool create);
+    // Detaches, or releases an attachment that cannot detach (its server gone).
+    void detach();
     friend class Transaction;
     void applySessionContext(Firebird::ITransaction* transaction);
 

@@ -202,6 +202,25 @@ class TestSignals : public QObject
         return dir;
     }
 
+    // Starts the child in a working folder and waits until it says it is at the moment.
+    static bool startedToTheMoment(QProcess& child, const QString& folder, Moment moment)
+    {
+        child.setWorkingDirectory(folder);
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {u"--child"_s, QString::fromLatin1(momentName(moment))});
+        if (!child.waitForStarted())
+            return false;
+        QByteArray out;
+        while (!out.contains("ready\n") && child.state() == QProcess::Running) {
+            child.waitForReadyRead(1000);
+            out += child.readAllStandardOutput();
+        }
+        if (!out.contains("ready\n"))
+            qWarning("%s", child.readAllStandardError().constData());
+        return out.contains("ready\n");
+    }
+
 private Q_SLOTS:
     void initTestCase() { m_db = std::make_unique<TestDatabase>(TestDatabase::rows()); }
 
@@ -233,17 +252,7 @@ private Q_SLOTS:
         QFETCH(bool, stored);
         const auto dir = workingFolder();
         QProcess child;
-        child.setWorkingDirectory(dir->path());
-        child.setProcessChannelMode(QProcess::SeparateChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {u"--child"_s, QString::fromLatin1(momentName(moment))});
-        QVERIFY(child.waitForStarted());
-        QByteArray out;
-        while (!out.contains("ready\n") && child.state() == QProcess::Running) {
-            child.waitForReadyRead(1000);
-            out += child.readAllStandardOutput();
-        }
-        QVERIFY2(out.contains("ready\n"), child.readAllStandardError().constData());
+        QVERIFY(startedToTheMoment(child, dir->path(), moment));
         QCOMPARE(::kill(pid_t(child.processId()), signal), 0);
         QVERIFY(child.waitForFinished(60000));
         if (signal == SIGKILL) {
@@ -279,17 +288,7 @@ private Q_SLOTS:
             QSKIP("needs a test server that the test can stop and freeze");
         const auto dir = workingFolder();
         QProcess child;
-        child.setWorkingDirectory(dir->path());
-        child.setProcessChannelMode(QProcess::SeparateChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {u"--child"_s, QString::fromLatin1(momentName(moment))});
-        QVERIFY(child.waitForStarted());
-        QByteArray out;
-        while (!out.contains("ready\n") && child.state() == QProcess::Running) {
-            child.waitForReadyRead(1000);
-            out += child.readAllStandardOutput();
-        }
-        QVERIFY2(out.contains("ready\n"), child.readAllStandardError().constData());
+        QVERIFY(startedToTheMoment(child, dir->path(), moment));
         // Well into the wait: the call has begun and the server does not answer.
         if (moment != Moment::Cut)
             QTest::qWait(500);
