@@ -63,6 +63,9 @@ DBGrid::DBGrid(DataSource* source, QList<GridColumn> columns, QWidget* parent) :
             showError(text, details);
         });
     });
+    // A text the field cannot take goes back into the cell's editor: it is not lost with the refusal.
+    connect(m_model, &DatasetModel::valueRefused, this,
+            [this](const QModelIndex& index, const QString& text) { reopenEditor(index, text); });
     if (Dataset* ds = dataset())
         connect(ds, &Dataset::currentRowChanged, this, &DBGrid::followDataset);
     connect(source, &DataSource::datasetChanged, this, [this] {
@@ -144,6 +147,26 @@ void DBGrid::restoreTyped(const Typed& typed)
     QAbstractItemView::edit(cell);
     if (auto* editor = qobject_cast<QLineEdit*>(indexWidget(cell)))
         editor->setText(typed.editorText);
+}
+
+void DBGrid::reopenEditor(const QPersistentModelIndex& index, const QString& text)
+{
+    // While the box is up, looked at again a little later rather than at every turn of its event loop.
+    QTimer::singleShot(QApplication::activeModalWidget() ? 100 : 0, this, [this, index, text] {
+        if (!index.isValid() || state() == QAbstractItemView::EditingState)
+            return;
+        if (QApplication::activeModalWidget()) {
+            reopenEditor(index, text);
+            return;
+        }
+        // Back on the row, when the user had left it with the refused text.
+        setCurrentIndex(index);
+        if (currentIndex() != index)
+            return;
+        QAbstractItemView::edit(currentIndex());
+        if (auto* line = qobject_cast<QLineEdit*>(indexWidget(index)))
+            line->setText(text);
+    });
 }
 
 void DBGrid::followDataset()

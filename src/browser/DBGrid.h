@@ -86,6 +86,10 @@ protected:
 
 private:
     void followDataset();
+    // Opens the editor of a cell again with a text its field refused, once
+    // the box that told the refusal is answered and the editor that held the
+    // text has closed; nothing when another editor is open by then.
+    void reopenEditor(const QPersistentModelIndex& index, const QString& text);
 
     DatasetModel* m_model;
     TypeAheadBuffer m_typeAhead;

@@ -265,11 +265,13 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
         }
         try {
             f->setAsString(value.toString());
-        } catch (const Error&) {
+        } catch (const Error& e) {
             // A value the field refuses never reached the row: nothing to keep in edit mode.
             if (startedHere)
                 ds->cancel();
-            throw;
+            Q_EMIT errorRaised(e.message());
+            Q_EMIT valueRefused(index, value.toString());
+            return false;
         }
         if (followerFailure)
             std::rethrow_exception(followerFailure);

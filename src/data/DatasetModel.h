@@ -63,6 +63,10 @@ public:
 
 Q_SIGNALS:
     void errorRaised(const QString& message);
+    // After errorRaised, when the field refused the text itself (a character
+    // the database's code page lacks): it never reached the row, which stays
+    // as it was. The text typed, for the view to give back to the user.
+    void valueRefused(const QModelIndex& index, const QString& text);
 
 private:
     void attach();

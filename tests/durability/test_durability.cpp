@@ -288,8 +288,40 @@ private Q_SLOTS:
         QVERIFY2(w.seen().last().text.contains(u"«Ω»"_s), qPrintable(w.seen().last().text));
         QCOMPARE(w.seen().last().icon, QMessageBox::Critical);
         QCOMPARE(db.mechanismName(7), u"Механизм 7"_s);
-        QCOMPARE(grid.model()->data(grid.model()->index(6, 2)).toString().trimmed(), u"Механизм 7"_s);
         QCOMPARE(app.dm().MechanismT->state(), DatasetState::Browse);
+        // The typed text is back in the cell's editor, as any refused post keeps it, for the user to mend.
+        const auto cellEditor = [&] {
+            auto* e = qobject_cast<QLineEdit*>(grid.indexWidget(grid.model()->index(6, 2)));
+            return e && e->isVisible() ? e : nullptr;
+        };
+        QTRY_VERIFY(cellEditor());
+        QCOMPARE(cellEditor()->text(), u"Насос Ω-3"_s);
+        QCOMPARE(grid.currentIndex(), grid.model()->index(6, 2));
+        // Mended, it is stored; the letter the catalogue cannot hold was never stored as "?".
+        QLineEdit* editor2 = cellEditor();
+        editor2->setFocus();
+        editor2->setText(u"Насос О-3"_s);
+        QTest::keyClick(editor2, Qt::Key_Return);
+        QTRY_COMPARE(db.mechanismName(7), u"Насос О-3"_s);
+        QTRY_VERIFY(!cellEditor());
+
+        // Leaving the row with such a text brings the user back to it, the
+        // text in the editor; Escape drops it, and the name stays as stored.
+        QTest::keyClick(&grid, Qt::Key_F2);
+        editor = grid.viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->selectAll();
+        typeText(editor, u"Ω"_s);
+        w.then(ModalWatcher::press(QMessageBox::Ok));
+        QTest::keyClick(editor, Qt::Key_Down);
+        QTRY_COMPARE(w.pending(), 0);
+        QTRY_VERIFY(cellEditor());
+        QCOMPARE(cellEditor()->text(), u"Ω"_s);
+        QCOMPARE(app.dm().MechanismT->currentRow(), 6);
+        QTest::keyClick(cellEditor(), Qt::Key_Escape);
+        QTRY_VERIFY(!cellEditor());
+        QCOMPARE(grid.model()->data(grid.model()->index(6, 2)).toString().trimmed(), u"Насос О-3"_s);
+        QCOMPARE(db.mechanismName(7), u"Насос О-3"_s);
         QCOMPARE(w.unexpected(), 0);
     }
 
