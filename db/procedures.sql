@@ -1427,3 +1427,100 @@ grant execute on procedure Journal_PrepareAt to procedure GetMechanismAt;
 grant select on VMECHANISM_AT to procedure GetMechanismAt;
 
 commit;
+
+/*
+  As GetStructure_Cycle for a breakdown (Users 0), at the moment: the cycle
+  that the composition as it stood then runs into, its mechanisms named as
+  they were then, so that a failed view of the moment names its own cycle and
+  not one of today's catalogue. It prepares the moment itself and walks as
+  GetStructure_Cycle does, on VCOMPOSITION_AT and VMECHANISM_AT, one
+  mechanism's rows at a time (no join with their unions).
+*/
+SET TERM ^ ;
+
+create procedure GetStructureAt_Cycle (
+  Moment timestamp,
+  Mechanism_ID integer)
+returns (
+  STEP_NO integer,
+  ID integer,
+  CLASS char(20),
+  NAME char(80))
+as
+declare variable Top integer;
+declare variable Top_Depth integer;
+declare variable Last_Id bigint;
+declare variable Next_Id integer;
+declare variable Next_State smallint;
+declare variable Next_Depth integer;
+declare variable Found integer;
+begin
+  if (Mechanism_ID is null) then
+    exit;
+  execute procedure Journal_PrepareAt(:Moment);
+  delete from TSTRUCTURE_CYCLE_WALK;
+  insert into TSTRUCTURE_CYCLE_WALK (ID, STATE, DEPTH, LAST_ID)
+    values (:Mechanism_ID, 1, 0, -2147483649);
+  Top = Mechanism_ID;
+  Top_Depth = 0;
+  Last_Id = -2147483649;
+  while (Top is not null and Found is null) do
+  begin
+    Next_Id = null;
+    select min(c.CONSTITUENT_ID)
+    from VCOMPOSITION_AT c
+    where c.MECHANISM_ID = :Top and c.CONSTITUENT_ID > :Last_Id
+    into :Next_Id;
+    if (Next_Id is null) then
+    begin
+      /* Nothing below Top leads into a cycle: back to the mechanism above it. */
+      update TSTRUCTURE_CYCLE_WALK set STATE = 2 where ID = :Top;
+      Top = null;
+      Top_Depth = Top_Depth - 1;
+      select ID, LAST_ID from TSTRUCTURE_CYCLE_WALK
+      where DEPTH = :Top_Depth and STATE = 1
+      into :Top, :Last_Id;
+    end
+    else
+    begin
+      Last_Id = Next_Id;
+      update TSTRUCTURE_CYCLE_WALK set LAST_ID = :Next_Id where ID = :Top;
+      Next_State = null;
+      select STATE, DEPTH from TSTRUCTURE_CYCLE_WALK where ID = :Next_Id
+      into :Next_State, :Next_Depth;
+      if (Next_State is null) then
+      begin
+        Top_Depth = Top_Depth + 1;
+        insert into TSTRUCTURE_CYCLE_WALK (ID, STATE, DEPTH, LAST_ID)
+          values (:Next_Id, 1, :Top_Depth, -2147483649);
+        Top = Next_Id;
+        Last_Id = -2147483649;
+      end
+      else if (Next_State = 1) then
+        Found = Next_Depth;
+    end
+  end
+  if (Found is not null) then
+    for select w.DEPTH - :Found + 1, w.ID
+        from TSTRUCTURE_CYCLE_WALK w
+        where w.STATE = 1 and w.DEPTH >= :Found
+        order by w.DEPTH
+        into :STEP_NO, :ID
+    do
+    begin
+      CLASS = null;
+      NAME = null;
+      select CLASS, NAME from VMECHANISM_AT where ID = :ID into :CLASS, :NAME;
+      suspend;
+    end
+  delete from TSTRUCTURE_CYCLE_WALK;
+end^
+
+SET TERM ; ^
+
+grant execute on procedure Journal_PrepareAt to procedure GetStructureAt_Cycle;
+grant select, insert, update, delete on TSTRUCTURE_CYCLE_WALK to procedure GetStructureAt_Cycle;
+grant select on VCOMPOSITION_AT to procedure GetStructureAt_Cycle;
+grant select on VMECHANISM_AT to procedure GetStructureAt_Cycle;
+
+commit;

@@ -57,5 +57,6 @@ grant execute on procedure GetStructureAt_TreeBelow to TARVELA_CLIENT;
 grant execute on procedure GetStructureAt_AsFull_MTA to TARVELA_CLIENT;
 grant execute on procedure GetStructure_Cycle to TARVELA_CLIENT;
 grant execute on procedure GetMechanismAt to TARVELA_CLIENT;
+grant execute on procedure GetStructureAt_Cycle to TARVELA_CLIENT;
 
 commit;

@@ -7,13 +7,22 @@ using namespace Qt::StringLiterals;
 
 namespace tarvela {
 
-QList<TData> readCompositionCycle(Connection& connection, qint32 id, CompositionWay way)
+QList<TData> readCompositionCycle(Connection& connection, qint32 id, CompositionWay way,
+                                  const std::optional<QDateTime>& moment)
 {
     Query query(u"CycleQ"_s, connection);
-    query.addSql(
-        u"select ID, CLASS, NAME, STEP_NO from GetStructure_Cycle(:Mechanism_ID, :Users) order by STEP_NO"_s);
-    query.param(0).setAsInteger(id);
-    query.param(1).setAsInteger(way == CompositionWay::Users ? 1 : 0);
+    // The catalogue at a moment has no where-used: its cycles are those of a breakdown.
+    if (moment && way == CompositionWay::Constituents) {
+        query.addSql(u"select ID, CLASS, NAME, STEP_NO from GetStructureAt_Cycle(:Moment, :Mechanism_ID) "
+                     u"order by STEP_NO"_s);
+        query.param(0).setValue(*moment);
+        query.param(1).setAsInteger(id);
+    } else {
+        query.addSql(u"select ID, CLASS, NAME, STEP_NO from GetStructure_Cycle(:Mechanism_ID, :Users) "
+                     u"order by STEP_NO"_s);
+        query.param(0).setAsInteger(id);
+        query.param(1).setAsInteger(way == CompositionWay::Users ? 1 : 0);
+    }
     query.open();
     QList<TData> cycle;
     for (query.first(); !query.eof(); query.next())
@@ -36,14 +45,14 @@ QString cycleText(const QList<TData>& cycle)
 }
 
 DatabaseError explainedCompositionError(Connection& connection, const DatabaseError& error, qint32 id,
-                                        CompositionWay way)
+                                        CompositionWay way, const std::optional<QDateTime>& moment)
 {
     const std::optional<CatalogueException> own = catalogueException(error.message());
     if (!own || own->name != u"E_STRUCTURE_TOO_DEEP" || !error.details().isEmpty())
         return error;
     QList<TData> cycle;
     try {
-        cycle = readCompositionCycle(connection, id, way);
+        cycle = readCompositionCycle(connection, id, way, moment);
     } catch (const Error&) {
         return error; // a catalogue without the procedure still says what the server said
     }

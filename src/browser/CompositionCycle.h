@@ -2,7 +2,10 @@
 
 #include "browser/StructureTree.h"
 
+#include <QDateTime>
 #include <QList>
+
+#include <optional>
 
 namespace tarvela {
 
@@ -20,7 +23,10 @@ enum class CompositionWay
 // The cycle that a breakdown (or a where-used) of the mechanism runs into,
 // read in the connection's transaction: its mechanisms in order, each next
 // one a constituent (or a user) of the one before; empty when there is none.
-QList<TData> readCompositionCycle(Connection& connection, qint32 id, CompositionWay way);
+// With a moment, the cycle of the breakdown as it stood then, its mechanisms
+// named as they were then.
+QList<TData> readCompositionCycle(Connection& connection, qint32 id, CompositionWay way,
+                                  const std::optional<QDateTime>& moment = {});
 
 // "Цикл: 101 «Осциллограф» → 201 «Модуль» → 101 «Осциллограф»".
 QString cycleText(const QList<TData>& cycle);
@@ -29,7 +35,9 @@ QString cycleText(const QList<TData>& cycle);
 // server stopped at the depth limit of the catalogue, its own text with the
 // cycle named (the server's lines as the details); any other error as it is.
 // A cycle that cannot be read leaves the error as it is.
+// A view of the composition at a moment gives the moment: its cycle is the one
+// of that moment's composition.
 DatabaseError explainedCompositionError(Connection& connection, const DatabaseError& error, qint32 id,
-                                        CompositionWay way);
+                                        CompositionWay way, const std::optional<QDateTime>& moment = {});
 
 } // namespace tarvela

@@ -191,7 +191,8 @@ void StructureTreePage::RebuildStructureTree()
     if (Tree_ModeComponentsMI->isChecked())
         till.setAsString(QStringLiteral("F"));
     auto explained = [&](const DatabaseError& e) {
-        return explainedCompositionError(*m_dm.TarvelaDB, e, id, CompositionWay::Constituents);
+        return explainedCompositionError(*m_dm.TarvelaDB, e, id, CompositionWay::Constituents,
+                                         m_dm.structureMoment());
     };
     StructureTV->setEnabled(true);
     StructureTree tree;

@@ -16,12 +16,14 @@ namespace tarvela {
 namespace {
 
 // Runs a reader; the depth limit of the catalogue is told with the cycle it ran into.
-template <class Read> auto explaining(Connection& connection, qint32 id, CompositionWay way, Read read)
+template <class Read>
+auto explaining(Connection& connection, qint32 id, CompositionWay way, Read read,
+                const std::optional<QDateTime>& moment = {})
 {
     try {
         return read();
     } catch (const DatabaseError& e) {
-        throw explainedCompositionError(connection, e, id, way);
+        throw explainedCompositionError(connection, e, id, way, moment);
     }
 }
 
@@ -104,19 +106,22 @@ QList<UsageTotal> whereUsedTotalsOfTree(const StructureTree& relative)
 QList<TData> readFullComposition(Connection& connection, qint32 id, bool tillMaterials,
                                  const std::optional<QDateTime>& moment)
 {
-    return explaining(connection, id, CompositionWay::Constituents, [&] {
-        Query query(u"CompareQ"_s, connection);
-        if (moment) {
-            query.addSql(u"select * from GetStructureAt_AsFull_TG(:Moment, :ID, :IsTillMaterials)"_s);
-            query.paramByName(u"Moment"_s).setValue(*moment);
-        } else {
-            query.addSql(u"select * from GetStructure_AsFull_TG(:ID, :IsTillMaterials)"_s);
-        }
-        query.paramByName(u"ID"_s).setAsInteger(id);
-        query.paramByName(u"IsTillMaterials"_s).setAsString(tillMaterials ? u"T"_s : u"F"_s);
-        query.open();
-        return readRecords(query);
-    });
+    return explaining(
+        connection, id, CompositionWay::Constituents,
+        [&] {
+            Query query(u"CompareQ"_s, connection);
+            if (moment) {
+                query.addSql(u"select * from GetStructureAt_AsFull_TG(:Moment, :ID, :IsTillMaterials)"_s);
+                query.paramByName(u"Moment"_s).setValue(*moment);
+            } else {
+                query.addSql(u"select * from GetStructure_AsFull_TG(:ID, :IsTillMaterials)"_s);
+            }
+            query.paramByName(u"ID"_s).setAsInteger(id);
+            query.paramByName(u"IsTillMaterials"_s).setAsString(tillMaterials ? u"T"_s : u"F"_s);
+            query.open();
+            return readRecords(query);
+        },
+        moment);
 }
 
 QList<TData> readRecords(Dataset& dataset)

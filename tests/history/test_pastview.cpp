@@ -28,6 +28,7 @@
 #include "usage/CompareUnit.h"
 #include "usage/UsageCommands.h"
 #include "usage/UsageModels.h"
+#include "usage/UsageReading.h"
 
 #include <QAction>
 #include <QDateTimeEdit>
@@ -130,6 +131,7 @@ private Q_SLOTS:
     void comparesTwoMoments();
     void otherMomentsLeaveTheTableWhole();
     void namesTheMechanismAsItWas();
+    void namesTheCycleOfTheMoment();
 };
 
 // A few changes of the program's own, each moment remembered with what the
@@ -418,6 +420,48 @@ void TestPastView::namesTheMechanismAsItWas()
     s.past->showAt(before);
     QCOMPARE(treeLines(*s.tree().StructureTV->model()), QStringList{u"Узел новый (1)"_s});
     QCOMPARE(s.app.watcher().unexpected(), 0);
+}
+
+// A breakdown of the moment that runs into a cycle names the cycle of that
+// moment, its mechanisms as they were named then, not one of today's
+// catalogue: in the tree and in the compare's full composition.
+void TestPastView::namesTheCycleOfTheMoment()
+{
+    TestDatabase db(fixture());
+    // Then: 16 held 11, a ring of six; today 13 holds 11 instead, and 16 is renamed.
+    db.execute("alter trigger TCOMPOSITION_CYCLE_GUARD inactive");
+    db.execute("insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (16, 11, 1)");
+    const QDateTime ring = lastChange(db);
+    db.execute("delete from TCOMPOSITION where MECHANISM_ID = 16 and CONSTITUENT_ID = 11");
+    db.execute("insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (13, 11, 1)");
+    db.execute("alter trigger TCOMPOSITION_CYCLE_GUARD active");
+    db.execute(cp1251::encode(u"update TMECHANISM set NAME = 'Звено последнее' where ID = 16"_s));
+    const QString then = u"Цикл: 11 «Звено 1» → 12 «Звено 2» → 13 «Звено 3» → 14 «Звено 4» → 15 «Звено 5» → "
+                         u"16 «Звено 6» → 11 «Звено 1»"_s;
+    const QString today = u"Цикл: 11 «Звено 1» → 12 «Звено 2» → 13 «Звено 3» → 11 «Звено 1»"_s;
+
+    Session s(db);
+    QVERIFY(s.app.selectMechanism(1));
+    s.past->showAt(ring);
+    s.app.watcher().then(ModalWatcher::press(QMessageBox::Ok));
+    QVERIFY(s.app.selectMechanism(11));
+    ModalWatcher::processPostedEvents();
+    QCOMPARE(s.app.watcher().seen().size(), 1);
+    const QString shown = s.app.watcher().seen().last().text;
+    QVERIFY2(shown.contains(then), qPrintable(shown));
+    try {
+        readFullComposition(*s.app.dm().TarvelaDB, 11, true, ring);
+        QFAIL("the ring of the moment was read to its end");
+    } catch (const DatabaseError& e) {
+        QVERIFY2(e.message().contains(then), qPrintable(e.message()));
+    }
+    // Today's cycle is still today's.
+    try {
+        readFullComposition(*s.app.dm().TarvelaDB, 11, true);
+        QFAIL("today's ring was read to its end");
+    } catch (const DatabaseError& e) {
+        QVERIFY2(e.message().contains(today), qPrintable(e.message()));
+    }
 }
 
 TARVELA_DB_TEST_MAIN(TestPastView)
