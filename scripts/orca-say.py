@@ -194,6 +194,17 @@ def drop_down_lists(orca):
     step(orca, MAIN_WINDOW, 'Up in the order list', ['Up'], must=[r'(?m)^По ID\.?$'])
 
 
+def compare_mode(orca):
+    """The compare window's mode says its value when reached and at each change."""
+    step(orca, MAIN_WINDOW, 'Ctrl+K for the mode', ['ctrl+k'])
+    step(orca, r'^Сравнить с\.\.\.$', 'comparing with 102', ['type:102', 'Return'])
+    step(orca, '^Сравнение составов$', 'Alt+Р to the mode', ['alt+Cyrillic_er'],
+         must=[r'Режим[^\n]*выпадающий список', r'(?m)^До материалов\.?$'])
+    step(orca, '^Сравнение составов$', 'Down in the mode', ['Down'], must=[r'(?m)^До деталей\.?$'])
+    step(orca, '^Сравнение составов$', 'Up in the mode', ['Up'], must=[r'(?m)^До материалов\.?$'])
+    step(orca, '^Сравнение составов$', 'Escape closes it', ['Escape'])
+
+
 def classes(orca):
     """The class list says the state a class is given, and its arrows go through the classes in their order."""
     step(orca, MAIN_WINDOW, 'Alt+О to the class list', ['alt+Cyrillic_o'], must=['Отображать', r'(?m)^Приборы'])
@@ -222,6 +233,7 @@ def walk(orca):
          must=[r'Состав механизма[^\n]*\nтаблица с \d+ строками[^\n]*\n201\.\nМодуль\.\nМодуль входной'], must_not=[r'\S {3,}'])
     menus(orca)
     answers(orca)
+    compare_mode(orca)
     # By their labels' keys, from wherever the keyboard is.
     drop_down_lists(orca)
     classes(orca)
