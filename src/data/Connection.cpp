@@ -231,13 +231,8 @@ std::optional<DatabaseError> Transaction::end(bool notify)
         m_transaction.end([&](Firebird::ITransaction* t) { t->commit(status.get()); });
     } catch (const Firebird::FbException& e) {
         commitError = databaseError(e);
-        try {
-            m_transaction.end([&](Firebird::ITransaction* t) { t->rollback(status.get()); });
-        } catch (const Firebird::FbException&) {
-            // One that cannot be rolled back either (a lost connection) is released below.
-        }
+        m_transaction.endOrRelease([&](Firebird::ITransaction* t) { t->rollback(status.get()); });
     }
-    m_transaction.reset();
     if (handlerError)
         std::rethrow_exception(handlerError);
     return commitError;
@@ -251,13 +246,9 @@ void Transaction::abandon()
     try {
         m_transaction.end([&](Firebird::ITransaction* t) { t->commit(status.get()); });
     } catch (const Firebird::FbException&) {
-        try {
-            m_transaction.end([&](Firebird::ITransaction* t) { t->rollback(status.get()); });
-        } catch (const Firebird::FbException&) {
-            // A lost connection can do neither: the transaction is released below.
-        }
+        // A lost connection can do neither: the transaction is released all the same.
+        m_transaction.endOrRelease([&](Firebird::ITransaction* t) { t->rollback(status.get()); });
     }
-    m_transaction.reset();
 }
 
 Connection::Connection(QString name) : m_name(std::move(name)) {}
@@ -502,12 +493,8 @@ void Connection::detach()
 {
     ServerWatch::instance().forget(m_attachment.get());
     FbStatus status;
-    try {
-        m_attachment.end([&](Firebird::IAttachment* a) { a->detach(status.get()); });
-    } catch (const Firebird::FbException&) {
-        // A connection whose server has gone away cannot detach cleanly: it is released below.
-    }
-    m_attachment.reset();
+    // A connection whose server has gone away cannot detach cleanly: it is released.
+    m_attachment.endOrRelease([&](Firebird::IAttachment* a) { a->detach(status.get()); });
 }
 
 void Connection::reconnect()

@@ -414,12 +414,7 @@ void Dataset::closeCursor()
     if (!m_cursor)
         return;
     FbStatus status;
-    try {
-        m_cursor.end([&](Firebird::IResultSet* c) { c->close(status.get()); });
-    } catch (const Firebird::FbException&) {
-        // Not closed on the server (a lost connection): released below.
-    }
-    m_cursor.reset();
+    m_cursor.endOrRelease([&](Firebird::IResultSet* c) { c->close(status.get()); });
 }
 
 void Dataset::reopenCursor()

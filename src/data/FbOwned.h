@@ -53,6 +53,17 @@ public:
         m_object = nullptr;
     }
 
+    // The same where a failure tells only that the server is gone (a lost
+    // connection): the object is released all the same, the failure dropped.
+    template <class End> void endOrRelease(End&& orderlyEnd)
+    {
+        try {
+            end(std::forward<End>(orderlyEnd));
+        } catch (const Firebird::FbException&) {
+            reset();
+        }
+    }
+
 private:
     T* m_object = nullptr;
 };

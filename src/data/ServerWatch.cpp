@@ -165,11 +165,7 @@ bool ServerWatch::answers(const Watched& server, int connectTimeout) const
         FbOwned<Firebird::IAttachment> probe(
             client.provider()->attachDatabase(&status, server.databaseName.constData(),
                                               dpb->getBufferLength(&status), dpb->getBuffer(&status)));
-        try {
-            probe.end([&](Firebird::IAttachment* a) { a->detach(&status); });
-        } catch (const Firebird::FbException&) {
-            // The holder releases it.
-        }
+        probe.endOrRelease([&](Firebird::IAttachment* a) { a->detach(&status); });
     } catch (const Firebird::FbException& e) {
         // Any answer of the server, a refusal included, shows that it is there.
         answered = !isNetworkFailure(e.getStatus());

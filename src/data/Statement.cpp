@@ -296,11 +296,7 @@ Statement::~Statement()
     if (!m_statement)
         return;
     FbStatus status;
-    try {
-        m_statement.end([&](Firebird::IStatement* s) { s->free(status.get()); });
-    } catch (const Firebird::FbException&) {
-        // Not freed on the server (a lost connection): the holder releases it.
-    }
+    m_statement.endOrRelease([&](Firebird::IStatement* s) { s->free(status.get()); });
 }
 
 MessageLayout Statement::bindParameters(const QList<QVariant>& values, std::vector<char>& buffer) const
@@ -495,11 +491,7 @@ void forEachCommittedRow(Connection& connection, const QByteArray& sql, const QV
         });
     } catch (...) {
         FbStatus status;
-        try {
-            transaction.end([&](Firebird::ITransaction* t) { t->rollback(status.get()); });
-        } catch (const Firebird::FbException&) {
-            // Not rolled back (a lost connection): the holder releases it.
-        }
+        transaction.endOrRelease([&](Firebird::ITransaction* t) { t->rollback(status.get()); });
         throw;
     }
 }
