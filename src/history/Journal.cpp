@@ -160,12 +160,12 @@ QString describeAuthor(const JournalRow& r)
     return parts.join(u", "_s);
 }
 
-QDateTime timestampOf(const QVariant& text, Qt::TimeSpec spec)
+QDateTime timestampOf(const QVariant& text, Qt::TimeSpec clock)
 {
     // The server writes "2026-12-01 14:05:31.1230": milliseconds and one more digit.
     const QString value = text.toString();
     return QDateTime(QDate::fromString(QStringView(value).left(10), Qt::ISODate),
-                     QTime::fromString(QStringView(value).mid(11, 12), Qt::ISODateWithMs), spec);
+                     QTime::fromString(QStringView(value).mid(11, 12), Qt::ISODateWithMs), clock);
 }
 
 QString journalTime(const QDateTime& at)

@@ -71,8 +71,9 @@ QString describeGroup(const QList<JournalRow>& rows, const MechanismNames& names
 QString describeAuthor(const JournalRow& row);
 // "01.12.2026 14:05:31".
 QString journalTime(const QDateTime& at);
-// A timestamp that a statement gave as text (cast as varchar(24)), in the
-// given spec (a local time looks the time zone up for each value).
-QDateTime timestampOf(const QVariant& text, Qt::TimeSpec spec = Qt::LocalTime);
+// A timestamp that a statement gave as text (cast as varchar(24)), read on
+// the given clock: local time (which looks the time zone up for each value)
+// or, for times only ever shown as the server wrote them, Qt::UTC.
+QDateTime timestampOf(const QVariant& text, Qt::TimeSpec clock = Qt::LocalTime);
 
 } // namespace tarvela
