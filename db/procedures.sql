@@ -891,12 +891,11 @@ commit;
 
   The GetStructureAt_ procedures are the composition procedures above at the
   moment, with the moment as their first input and the same other inputs and
-  rows, save that their quantities are integers; each prepares the moment
-  itself. They keep the conventions above: 1,000 levels in one query, below a
-  row of that level a call of the procedure for it, E_STRUCTURE_TOO_DEEP below
-  a row of level 2,000 (a cycle too), a quantity beyond 64 bits
-  E_QUANTITY_OVERFLOW; a quantity within 64 bits beyond an integer is the
-  engine's numeric overflow.
+  rows; each prepares the moment itself. They keep the conventions above:
+  1,000 levels in one query, below a row of that level a call of the
+  procedure for it, E_STRUCTURE_TOO_DEEP below a row of level 2,000 (a cycle
+  too), bigint quantities and E_QUANTITY_OVERFLOW for a quantity beyond 64
+  bits.
 */
 create exception E_JOURNAL_BEFORE_START 'Журнал изменений ведётся с более позднего времени';
 
@@ -1048,7 +1047,7 @@ returns (
   ID integer,
   CLASS char(20),
   NAME char(80),
-  QUANTITY integer)
+  QUANTITY bigint)
 as
 declare variable ToParts smallint;
 declare variable At_Whole smallint;
@@ -1139,7 +1138,7 @@ returns (
   ID integer,
   CLASS char(20),
   NAME char(80),
-  QUANTITY integer)
+  QUANTITY bigint)
 as
 declare variable ToParts smallint;
 declare variable High bigint;
@@ -1173,7 +1172,7 @@ returns (
   ID integer,
   CLASS char(20),
   NAME char(80),
-  QUANTITY integer)
+  QUANTITY bigint)
 as
 declare variable ToParts smallint;
 declare variable High bigint;
@@ -1231,7 +1230,7 @@ returns (
   ID integer,
   CLASS char(20),
   NAME char(80),
-  QUANTITY integer,
+  QUANTITY bigint,
   PARENT_ID integer)
 as
 declare variable Own integer;
@@ -1289,11 +1288,10 @@ begin
     else
     begin
       /* A cycle raises its own exception rather than the overflow it leads to. */
-      if (Total is null or Total not between -2147483648 and 2147483647) then
+      if (Total is null) then
       begin
         select count(*) from GetStructureAt_Paths(:Root, :ToParts) into :Paths;
-        if (Total is null) then
-          execute procedure Raise_Quantity_Overflow(:Root, :ID);
+        execute procedure Raise_Quantity_Overflow(:Root, :ID);
       end
       QUANTITY = Total;
     end
@@ -1316,14 +1314,14 @@ end^
 create procedure GetStructureAt_AsFull_MTA (
   Moment timestamp,
   Mechanism_ID integer,
-  Multiply integer,
+  Multiply bigint,
   IsFollowMultiply char(1),
   IsTillMaterials char(1))
 returns (
   ID integer,
   CLASS char(20),
   NAME char(80),
-  QUANTITY integer,
+  QUANTITY bigint,
   PARENT_ID integer)
 as
 begin

@@ -195,6 +195,7 @@ class TestPastState : public QObject
 private Q_SLOTS:
     void randomChangesAtEveryMoment();
     void deepChainsAtADate();
+    void quantitiesAtTheEdgeOf64Bits();
     void beforeTheJournalIsRefused();
     void underTheClientRole();
 };
@@ -513,6 +514,88 @@ end)"_s));
                      qPrintable(u"%1 %2: %3"_s.arg(QString::fromLatin1(call)).arg(top).arg(message)));
         }
     }
+}
+
+// Quantities of the moment at the edge of 64 bits, today all 1: at the moment
+// they are exact up to the largest 64-bit number, in every procedure and from
+// a multiplier beyond 32 bits; beyond it, in a product along a path or in a
+// sum over paths, the catalogue's own message names the mechanism and the
+// device, as today's procedures do; relative quantities stay in range.
+void TestPastState::quantitiesAtTheEdgeOf64Bits()
+{
+    TestDatabase db(TestDatabase::catalogue());
+    // 6003 is in 6000 9223372036854775807 times (218934409 * 6769801 * 6223), the largest 64-bit number;
+    // in 6010 once more than that, in 6020 twice that.
+    db.execute(cp1251::encode(uR"(execute block as
+begin
+  insert into TMECHANISM (ID, CLASS, NAME) values (6000, 'Прибор', 'Прибор большой');
+  insert into TMECHANISM (ID, CLASS, NAME) values (6001, 'Модуль', 'Модуль большой');
+  insert into TMECHANISM (ID, CLASS, NAME) values (6002, 'Узел', 'Узел большой');
+  insert into TMECHANISM (ID, CLASS, NAME) values (6003, 'Деталь', 'Деталь большая');
+  insert into TMECHANISM (ID, CLASS, NAME) values (6010, 'Прибор', 'Прибор с добавкой');
+  insert into TMECHANISM (ID, CLASS, NAME) values (6020, 'Прибор', 'Прибор двойной');
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (6000, 6001, 218934409);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (6001, 6002, 6769801);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (6002, 6003, 6223);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (6010, 6000, 1);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (6010, 6003, 1);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (6020, 6000, 2);
+end)"_s));
+    const QString moment =
+        db.select("select cast(max(CHANGED_AT) as varchar(24)) from TJOURNAL").value(0).value(0).toString();
+    QThread::msleep(3);
+    db.execute("update TCOMPOSITION set QUANTITY = 1");
+    DatabaseSession s(db);
+    Connection& c = s.connection;
+    Transaction& t = s.transaction;
+    t.ensureStarted();
+
+    struct Case
+    {
+        const char* call;
+        QString last;  // the last row, when there is no error
+        qint32 device; // whose composition overflows
+        const char* deviceName;
+    };
+    const QString edge = u"6003 Деталь Деталь большая 9223372036854775807"_s;
+    const Case cases[] = {
+        {"GetStructureAt_AsFull_MTA(?, 6000, 1, 'T', 'T')", edge + u" 6002"_s, 0, ""},
+        {"GetStructureAt_AsFull_TG(?, 6000, 'T')", edge, 0, ""},
+        {"GetStructureAt_AsInDirect_TG(?, 6000, 'F')", edge, 0, ""},
+        {"GetStructureAt_AsFull_MTA(?, 6002, 1482142380982609, 'T', 'T')", edge + u" 6002"_s, 0, ""},
+        {"GetStructureAt_AsFull_MTA(?, 6002, 1482142380982610, 'T', 'T')", {}, 6002, "Узел большой"},
+        {"GetStructureAt_AsFull_MTA(?, 6020, 1, 'T', 'T')", {}, 6020, "Прибор двойной"},
+        {"GetStructureAt_AsFull_TG(?, 6020, 'T')", {}, 6020, "Прибор двойной"},
+        {"GetStructureAt_AsInDirect_TG(?, 6020, 'F')", {}, 6020, "Прибор двойной"},
+        {"GetStructureAt_AsFull_MTA(?, 6010, 1, 'T', 'T')", u"6003 Деталь Деталь большая 1 6010"_s, 0, ""},
+        {"GetStructureAt_AsFull_TG(?, 6010, 'T')", {}, 6010, "Прибор с добавкой"},
+        {"GetStructureAt_AsInDirect_TG(?, 6010, 'F')", {}, 6010, "Прибор с добавкой"},
+        {"GetStructureAt_AsFull_MTA(?, 6020, 1, 'F', 'T')", u"6003 Деталь Деталь большая 6223 6002"_s, 0, ""},
+    };
+    for (const Case& k : cases) {
+        const QByteArray sql = QByteArray("select * from ") + k.call;
+        QString message;
+        QStringList rows;
+        try {
+            rows = rowsOf(c, t, sql, {moment});
+        } catch (const Error& e) {
+            message = e.message();
+        }
+        if (k.device == 0) {
+            QVERIFY2(message.isEmpty(), qPrintable(u"%1: %2"_s.arg(QString::fromLatin1(k.call), message)));
+            QCOMPARE(rows.value(rows.size() - 1), k.last);
+        } else {
+            const QString expected =
+                u"Количество механизма 6003 «Деталь большая» в составе механизма %1 «%2» "
+                u"больше 9223372036854775807"_s.arg(k.device)
+                    .arg(QString::fromUtf8(k.deviceName));
+            QVERIFY2(message.contains(expected) && !message.contains(u"overflow"_s),
+                     qPrintable(u"%1: %2"_s.arg(QString::fromLatin1(k.call), message)));
+        }
+    }
+    // Today every quantity is 1.
+    QCOMPARE(rowsOf(c, t, "select * from GetStructure_AsFull_TG(6020, 'T')", {}).value(3),
+             u"6003 Деталь Деталь большая 1"_s);
 }
 
 // A moment before the journal's start is refused with that start.
