@@ -742,122 +742,6 @@ SET TERM ; ^
 commit;
 
 /*
-  The cycle that a breakdown (Users 0) or a where-used (Users 1) of
-  Mechanism_ID runs into, so that a client can name it where
-  E_STRUCTURE_TOO_DEEP alone cannot: its mechanisms in order, STEP_NO 1
-  first, each next one a constituent (Users 1: a user) of the one before, and
-  the first one again of the last. No rows when none is reachable: the
-  breakdown is only too deep. Only the path to the first cycle found is
-  walked, whatever the mode of the view that failed.
-
-  A depth-first walk with TSTRUCTURE_CYCLE_WALK as its stack: each mechanism
-  is entered once (STATE 1 while it is on the path, at DEPTH, 2 once all it
-  leads to is known to hold no cycle) and each composition row is read once,
-  by the key's order from LAST_ID, the row tried last; no depth is too deep.
-*/
-create global temporary table TSTRUCTURE_CYCLE_WALK (
-  ID      integer not null,
-  STATE   smallint not null,
-  DEPTH   integer not null,
-  LAST_ID bigint not null,
-  constraint PK_TSTRUCTURE_CYCLE_WALK primary key (ID)
-) on commit delete rows;
-
-create index IX_TSTRUCTURE_CYCLE_WALK_DEPTH on TSTRUCTURE_CYCLE_WALK (DEPTH);
-
-SET TERM ^ ;
-
-create procedure GetStructure_Cycle (
-  Mechanism_ID integer,
-  Users smallint = 0)
-returns (
-  STEP_NO integer,
-  ID integer,
-  CLASS char(20),
-  NAME char(80))
-as
-declare variable Top integer;
-declare variable Top_Depth integer;
-declare variable Last_Id bigint;
-declare variable Next_Id integer;
-declare variable Next_State smallint;
-declare variable Next_Depth integer;
-declare variable Found integer;
-begin
-  if (Mechanism_ID is null) then
-    exit;
-  delete from TSTRUCTURE_CYCLE_WALK;
-  insert into TSTRUCTURE_CYCLE_WALK (ID, STATE, DEPTH, LAST_ID)
-    values (:Mechanism_ID, 1, 0, -2147483649);
-  Top = Mechanism_ID;
-  Top_Depth = 0;
-  Last_Id = -2147483649;
-  while (Top is not null and Found is null) do
-  begin
-    Next_Id = null;
-    if (Users = 1) then
-      select first 1 c.MECHANISM_ID
-      from TCOMPOSITION c
-      where c.CONSTITUENT_ID = :Top and c.MECHANISM_ID > :Last_Id
-      order by c.CONSTITUENT_ID, c.MECHANISM_ID
-      into :Next_Id;
-    else
-      select first 1 c.CONSTITUENT_ID
-      from TCOMPOSITION c
-      where c.MECHANISM_ID = :Top and c.CONSTITUENT_ID > :Last_Id
-      order by c.MECHANISM_ID, c.CONSTITUENT_ID
-      into :Next_Id;
-    if (Next_Id is null) then
-    begin
-      /* Nothing below Top leads into a cycle: back to the mechanism above it. */
-      update TSTRUCTURE_CYCLE_WALK set STATE = 2 where ID = :Top;
-      Top = null;
-      Top_Depth = Top_Depth - 1;
-      select ID, LAST_ID from TSTRUCTURE_CYCLE_WALK
-      where DEPTH = :Top_Depth and STATE = 1
-      into :Top, :Last_Id;
-    end
-    else
-    begin
-      Last_Id = Next_Id;
-      update TSTRUCTURE_CYCLE_WALK set LAST_ID = :Next_Id where ID = :Top;
-      Next_State = null;
-      select STATE, DEPTH from TSTRUCTURE_CYCLE_WALK where ID = :Next_Id
-      into :Next_State, :Next_Depth;
-      if (Next_State is null) then
-      begin
-        Top_Depth = Top_Depth + 1;
-        insert into TSTRUCTURE_CYCLE_WALK (ID, STATE, DEPTH, LAST_ID)
-          values (:Next_Id, 1, :Top_Depth, -2147483649);
-        Top = Next_Id;
-        Last_Id = -2147483649;
-      end
-      else if (Next_State = 1) then
-        Found = Next_Depth;
-    end
-  end
-  if (Found is not null) then
-    for select w.DEPTH - :Found + 1, w.ID, m.CLASS, m.NAME
-        from TSTRUCTURE_CYCLE_WALK w
-        join TMECHANISM m on m.ID = w.ID
-        where w.STATE = 1 and w.DEPTH >= :Found
-        order by w.DEPTH
-        into :STEP_NO, :ID, :CLASS, :NAME
-    do
-      suspend;
-  delete from TSTRUCTURE_CYCLE_WALK;
-end^
-
-SET TERM ; ^
-
-/* The walk reads and writes these whatever the rights of the user who calls it. */
-grant select, insert, update, delete on TSTRUCTURE_CYCLE_WALK to procedure GetStructure_Cycle;
-grant select on TCOMPOSITION to procedure GetStructure_Cycle;
-grant select on TMECHANISM to procedure GetStructure_Cycle;
-
-commit;
-
-/*
   The catalogue as it stood at a moment: the state of TMECHANISM and
   TCOMPOSITION reconstructed from today's rows and the change journal.
 
@@ -1427,18 +1311,40 @@ grant select on VMECHANISM_AT to procedure GetMechanismAt;
 commit;
 
 /*
-  As GetStructure_Cycle for a breakdown (Users 0), at the moment: the cycle
-  that the composition as it stood then runs into, its mechanisms named as
-  they were then, so that a failed view of the moment names its own cycle and
-  not one of today's catalogue. It prepares the moment itself and walks as
-  GetStructure_Cycle does, on VCOMPOSITION_AT and VMECHANISM_AT, one
-  mechanism's rows at a time (no join with their unions).
+  The cycle that a breakdown (Users 0) or a where-used (Users 1) of
+  Mechanism_ID runs into, so that a client can name it where
+  E_STRUCTURE_TOO_DEEP alone cannot: its mechanisms in order, STEP_NO 1 first,
+  each next one a constituent (Users 1: a user) of the one before, and the
+  first one again of the last. No rows when none is reachable: the breakdown
+  is only too deep. Only the path to the first cycle found is walked, whatever
+  the mode of the view that failed. With a Moment, the breakdown (Users is not
+  read) of the composition as it stood then, its mechanisms named as they were
+  then, so that a failed view of the moment names its own cycle and not one of
+  today's catalogue: the walk prepares the moment and reads VCOMPOSITION_AT
+  and VMECHANISM_AT, one mechanism's rows at a time (no join with their
+  unions).
+
+  A depth-first walk with TSTRUCTURE_CYCLE_WALK as its stack: each mechanism
+  is entered once (STATE 1 while it is on the path, at DEPTH, 2 once all it
+  leads to is known to hold no cycle) and each composition row is read once,
+  by the key's order from LAST_ID, the row tried last; no depth is too deep.
 */
+create global temporary table TSTRUCTURE_CYCLE_WALK (
+  ID      integer not null,
+  STATE   smallint not null,
+  DEPTH   integer not null,
+  LAST_ID bigint not null,
+  constraint PK_TSTRUCTURE_CYCLE_WALK primary key (ID)
+) on commit delete rows;
+
+create index IX_TSTRUCTURE_CYCLE_WALK_DEPTH on TSTRUCTURE_CYCLE_WALK (DEPTH);
+
 SET TERM ^ ;
 
-create procedure GetStructureAt_Cycle (
-  Moment timestamp,
-  Mechanism_ID integer)
+create procedure GetStructure_Cycle (
+  Mechanism_ID integer,
+  Users smallint = 0,
+  Moment timestamp = null)
 returns (
   STEP_NO integer,
   ID integer,
@@ -1455,7 +1361,8 @@ declare variable Found integer;
 begin
   if (Mechanism_ID is null) then
     exit;
-  execute procedure Journal_PrepareAt(:Moment);
+  if (Moment is not null) then
+    execute procedure Journal_PrepareAt(:Moment);
   delete from TSTRUCTURE_CYCLE_WALK;
   insert into TSTRUCTURE_CYCLE_WALK (ID, STATE, DEPTH, LAST_ID)
     values (:Mechanism_ID, 1, 0, -2147483649);
@@ -1465,10 +1372,23 @@ begin
   while (Top is not null and Found is null) do
   begin
     Next_Id = null;
-    select min(c.CONSTITUENT_ID)
-    from VCOMPOSITION_AT c
-    where c.MECHANISM_ID = :Top and c.CONSTITUENT_ID > :Last_Id
-    into :Next_Id;
+    if (Moment is not null) then
+      select min(c.CONSTITUENT_ID)
+      from VCOMPOSITION_AT c
+      where c.MECHANISM_ID = :Top and c.CONSTITUENT_ID > :Last_Id
+      into :Next_Id;
+    else if (Users = 1) then
+      select first 1 c.MECHANISM_ID
+      from TCOMPOSITION c
+      where c.CONSTITUENT_ID = :Top and c.MECHANISM_ID > :Last_Id
+      order by c.CONSTITUENT_ID, c.MECHANISM_ID
+      into :Next_Id;
+    else
+      select first 1 c.CONSTITUENT_ID
+      from TCOMPOSITION c
+      where c.MECHANISM_ID = :Top and c.CONSTITUENT_ID > :Last_Id
+      order by c.MECHANISM_ID, c.CONSTITUENT_ID
+      into :Next_Id;
     if (Next_Id is null) then
     begin
       /* Nothing below Top leads into a cycle: back to the mechanism above it. */
@@ -1498,7 +1418,16 @@ begin
         Found = Next_Depth;
     end
   end
-  if (Found is not null) then
+  if (Found is not null and Moment is null) then
+    for select w.DEPTH - :Found + 1, w.ID, m.CLASS, m.NAME
+        from TSTRUCTURE_CYCLE_WALK w
+        join TMECHANISM m on m.ID = w.ID
+        where w.STATE = 1 and w.DEPTH >= :Found
+        order by w.DEPTH
+        into :STEP_NO, :ID, :CLASS, :NAME
+    do
+      suspend;
+  else if (Found is not null) then
     for select w.DEPTH - :Found + 1, w.ID
         from TSTRUCTURE_CYCLE_WALK w
         where w.STATE = 1 and w.DEPTH >= :Found
@@ -1514,11 +1443,39 @@ begin
   delete from TSTRUCTURE_CYCLE_WALK;
 end^
 
+/* GetStructure_Cycle of a breakdown at the moment. */
+create procedure GetStructureAt_Cycle (
+  Moment timestamp,
+  Mechanism_ID integer)
+returns (
+  STEP_NO integer,
+  ID integer,
+  CLASS char(20),
+  NAME char(80))
+as
+begin
+  if (Mechanism_ID is null) then
+    exit;
+  /* No moment is refused as by the other procedures of the moment, not read as today. */
+  if (Moment is null) then
+    execute procedure Journal_PrepareAt(null);
+  for select STEP_NO, ID, CLASS, NAME
+      from GetStructure_Cycle(:Mechanism_ID, 0, :Moment)
+      into :STEP_NO, :ID, :CLASS, :NAME
+  do
+    suspend;
+end^
+
 SET TERM ; ^
 
+/* The walk reads and writes these whatever the rights of the user who calls it. */
+grant select, insert, update, delete on TSTRUCTURE_CYCLE_WALK to procedure GetStructure_Cycle;
+grant select on TCOMPOSITION to procedure GetStructure_Cycle;
+grant select on TMECHANISM to procedure GetStructure_Cycle;
+grant execute on procedure Journal_PrepareAt to procedure GetStructure_Cycle;
+grant select on VCOMPOSITION_AT to procedure GetStructure_Cycle;
+grant select on VMECHANISM_AT to procedure GetStructure_Cycle;
+grant execute on procedure GetStructure_Cycle to procedure GetStructureAt_Cycle;
 grant execute on procedure Journal_PrepareAt to procedure GetStructureAt_Cycle;
-grant select, insert, update, delete on TSTRUCTURE_CYCLE_WALK to procedure GetStructureAt_Cycle;
-grant select on VCOMPOSITION_AT to procedure GetStructureAt_Cycle;
-grant select on VMECHANISM_AT to procedure GetStructureAt_Cycle;
 
 commit;
