@@ -499,6 +499,120 @@ private Q_SLOTS:
         QVERIFY(closesNormally(f, w));
     }
 
+    // A new mechanism being typed when the server is cut, the name entered
+    // or still in its editor: the cut is told in Russian and nothing of the
+    // row is lost; "Переподключиться", once the server is back, logs in again
+    // with the row still new and what was typed in it, and entering the name
+    // stores it with the typed ID and class.
+    void newRowAtAServerCut_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("back");
+        QTest::addColumn<bool>("entered");
+        QTest::newRow("stopped, the name entered") << u"stop"_s << u"start"_s << true;
+        QTest::newRow("paused until the cut, the name in its editor") << u"pause"_s << u"resume"_s << false;
+    }
+    void newRowAtAServerCut()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, back);
+        QFETCH(bool, entered);
+        if (!TestDatabase::serverMode())
+            QSKIP("needs a database server");
+        const QString control = qEnvironmentVariable("TARVELA_TEST_SERVER_CONTROL");
+        if (control.isEmpty())
+            QSKIP("TARVELA_TEST_SERVER_CONTROL does not name a way to stop the test server");
+        TestDatabase db(demoDatabase());
+        AppHarness app(db);
+        writeConnectionSettings(app.folder(), db.name(), db.user(), db.password(), "Timeout=3\r\n");
+        ModalWatcher& w = app.watcher();
+        TMainForm& f = app.form();
+        app.show();
+        QCOMPARE(app.login(0, u"admin"_s).last(), adminWelcome);
+        DBGrid* grid = f.mechanismList->MechanismDBG;
+        Table& t = *app.dm().MechanismT;
+        const auto cell = [&](int column) { return grid->model()->index(t.currentRow(), column); };
+        // F2 on a cell of the current row: its editor.
+        const auto openCell = [&](int column) {
+            grid->setCurrentIndex(cell(column));
+            QTest::keyClick(grid, Qt::Key_F2);
+            return grid->indexWidget(cell(column));
+        };
+        const qint32 id = 9001;
+        const QString name = u"Узел при обрыве связи"_s;
+        const auto stored = [&] {
+            return db.select("select trim(CLASS), trim(NAME) from TMECHANISM where ID = " +
+                             QByteArray::number(id));
+        };
+        QCOMPARE(stored(), QList<QVariantList>());
+
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Insert);
+        QCOMPARE(t.state(), DatasetState::Insert);
+        auto* idEditor = qobject_cast<QLineEdit*>(openCell(0));
+        QVERIFY(idEditor);
+        idEditor->selectAll();
+        QTest::keyClicks(idEditor, QString::number(id));
+        QTest::keyClick(idEditor, Qt::Key_Return);
+        QTRY_VERIFY(!grid->indexWidget(cell(0)));
+        auto* classList = qobject_cast<QComboBox*>(openCell(1));
+        QVERIFY(classList);
+        QTRY_VERIFY(classList->view()->isVisible());
+        classList->view()->setCurrentIndex(classList->model()->index(2, 0));
+        QTest::keyClick(classList->view(), Qt::Key_Return);
+        QTRY_VERIFY(!grid->indexWidget(cell(1)));
+        auto* nameEditor = qobject_cast<QLineEdit*>(openCell(2));
+        QVERIFY(nameEditor);
+        typeText(nameEditor, name);
+
+        QVERIFY(QProcess::execute(control, {fault}) == 0);
+        {
+            AtDeadline restore(std::chrono::seconds(60),
+                               [&control, &back](bool) { QProcess::execute(control, {back}); });
+            const QString cut = failingCommand(w, [&] {
+                if (entered) {
+                    QTest::keyClick(nameEditor, Qt::Key_Return);
+                    ModalWatcher::processPostedEvents();
+                } else {
+                    f.StatB->click();
+                }
+            });
+            QVERIFY2(cut.startsWith(u"Связь с сервером каталога потеряна"_s), qPrintable(cut));
+            // Nothing of the row is lost: still new, with what was typed.
+            QCOMPARE(t.state(), DatasetState::Insert);
+            QCOMPARE(app.dm().MechanismTID->asInteger(), id);
+            QCOMPARE(app.dm().MechanismTClass->asString().trimmed(), u"Узел"_s);
+            if (entered)
+                QCOMPARE(app.dm().MechanismTName->asString().trimmed(), name);
+            else
+                QCOMPARE(qobject_cast<QLineEdit*>(grid->indexWidget(cell(2)))->text(), name);
+            restore.now();
+        }
+        QCOMPARE(stored(), QList<QVariantList>());
+
+        const qsizetype seen = w.seen().size();
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : grid, Qt::Key_F5, Qt::ControlModifier);
+        QCOMPARE(errorBoxesSince(w, seen).size(), 0);
+        QCOMPARE(t.state(), DatasetState::Insert);
+        QCOMPARE(app.dm().MechanismTID->asInteger(), id);
+        QCOMPARE(app.dm().MechanismTClass->asString().trimmed(), u"Узел"_s);
+        QCOMPARE(stored(), QList<QVariantList>());
+        // The name goes on in its editor, entered or not before.
+        nameEditor = qobject_cast<QLineEdit*>(entered ? openCell(2) : grid->indexWidget(cell(2)));
+        QVERIFY(nameEditor);
+        QCOMPARE(nameEditor->text().trimmed(), name);
+        QTest::keyClick(nameEditor, Qt::Key_Return);
+        ModalWatcher::processPostedEvents();
+        QCOMPARE(errorBoxesSince(w, seen).size(), 0);
+        QCOMPARE(t.state(), DatasetState::Browse);
+        QCOMPARE(app.dm().MechanismTID->asInteger(), id);
+        QCOMPARE(stored(), (QList<QVariantList>{{QVariant(u"Узел"_s), QVariant(name)}}));
+        QVERIFY(closesNormally(f, w));
+    }
+
     // A host that takes the connection and never answers: the login fails
     // within the connection's timeout, once, saying so in Russian before the
     // client's message.
