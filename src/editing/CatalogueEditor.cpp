@@ -1,5 +1,6 @@
 #include "editing/CatalogueEditor.h"
 
+#include "browser/StructureTree.h"
 #include "core/Codec.h"
 #include "core/Error.h"
 #include "data/DataUnit.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "browser/StructureTree.h"
 #include "search/MechanismSearch.h"
 
 #include <QList>

@@ -1,5 +1,6 @@
 #include "engineering/CopyDialog.h"
 
+#include "browser/StructureTree.h"
 #include "core/Messages.h"
 #include "core/Windows.h"
 #include "editing/CatalogueEditor.h"

@@ -1,5 +1,6 @@
 #include "engineering/EngineeringChange.h"
 
+#include "browser/StructureTree.h"
 #include "core/Error.h"
 #include "data/DataUnit.h"
 #include "editing/CatalogueEditor.h"

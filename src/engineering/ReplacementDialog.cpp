@@ -1,5 +1,6 @@
 #include "engineering/ReplacementDialog.h"
 
+#include "browser/StructureTree.h"
 #include "core/ErrorDisplay.h"
 #include "core/Messages.h"
 #include "core/WaitCursor.h"

@@ -1,5 +1,6 @@
 #include "history/Journal.h"
 
+#include "browser/StructureTree.h"
 #include "core/Codec.h"
 #include "data/Statement.h"
 #include "editing/CatalogueEditor.h"

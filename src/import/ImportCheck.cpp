@@ -1,5 +1,6 @@
 #include "import/ImportCheck.h"
 
+#include "browser/StructureTree.h"
 #include "core/Codec.h"
 #include "core/Error.h"
 #include "data/Connection.h"
