@@ -6,6 +6,7 @@
 #include "core/WaitCursor.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -101,14 +102,38 @@ void DBGrid::submitEdit()
         ds->checkBrowse();
 }
 
+namespace {
+
+// What a cell's editor holds and has not given to the row: a text editor's
+// text, a drop-down's chosen word.
+QString editorValue(const QWidget* editor)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(editor))
+        return line->text();
+    if (const auto* list = qobject_cast<const QComboBox*>(editor))
+        return list->currentText();
+    return {};
+}
+
+// Puts such a value back into an editor that opened with the row's value.
+void setEditorValue(QWidget* editor, const QString& text)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        line->setText(text);
+    else if (auto* list = qobject_cast<QComboBox*>(editor); list && list->findText(text) >= 0)
+        list->setCurrentIndex(list->findText(text));
+}
+
+} // namespace
+
 DBGrid::Typed DBGrid::setTypedAside()
 {
     Typed typed;
     typed.column = std::max(0, currentIndex().column());
     if (state() == QAbstractItemView::EditingState) {
-        if (auto* editor = qobject_cast<QLineEdit*>(indexWidget(currentIndex()))) {
+        if (QWidget* editor = indexWidget(currentIndex())) {
             typed.editorOpen = true;
-            typed.editorText = editor->text();
+            typed.editorText = editorValue(editor);
             closeEditor(editor, QAbstractItemDelegate::NoHint);
         }
     }
@@ -145,8 +170,7 @@ void DBGrid::restoreTyped(const Typed& typed)
     if (!typed.editorOpen)
         return;
     QAbstractItemView::edit(cell);
-    if (auto* editor = qobject_cast<QLineEdit*>(indexWidget(cell)))
-        editor->setText(typed.editorText);
+    setEditorValue(indexWidget(cell), typed.editorText);
 }
 
 void DBGrid::reopenEditor(const QPersistentModelIndex& index, const QString& text)
@@ -164,8 +188,7 @@ void DBGrid::reopenEditor(const QPersistentModelIndex& index, const QString& tex
         if (currentIndex() != index)
             return;
         QAbstractItemView::edit(currentIndex());
-        if (auto* line = qobject_cast<QLineEdit*>(indexWidget(index)))
-            line->setText(text);
+        setEditorValue(indexWidget(index), text);
     });
 }
 

@@ -52,18 +52,19 @@ public:
     void submitEdit();
 
     // For a command that reads the rows anew without posting anything (a new
-    // connection): what was typed and not posted is set aside, the text of an
-    // open editor (which closes) and the values of a row in edit or insert
-    // mode, which the command then cancels; restoreTyped() puts it back on the
-    // current row: the row in edit or insert mode again, the editor open with
-    // its text; the current cell in the same column.
+    // connection): what was typed and not posted is set aside, what an open
+    // editor holds (a text, a drop-down's word; the editor closes) and the
+    // values of a row in edit or insert mode, which the command then cancels;
+    // restoreTyped() puts it back on the current row: the row in edit or
+    // insert mode again, the editor open with what it held; the current cell
+    // in the same column.
     struct Typed
     {
         int column = 0; // the current cell's
         DatasetState state = DatasetState::Browse;
         QList<std::pair<Field*, QVariant>> values;
         bool editorOpen = false;
-        QString editorText;
+        QString editorText; // a text editor's text, a drop-down's word
     };
     Typed setTypedAside();
     void restoreTyped(const Typed& typed);

@@ -302,6 +302,7 @@ private Q_SLOTS:
     void secondKeysOfInsert();
     void newMechanismRefused_data();
     void newMechanismRefused();
+    void newRowKeptOverANewConnection();
 };
 
 void TestEditing::cycleGuard_data()
@@ -1306,6 +1307,56 @@ void TestEditing::secondKeysOfInsert()
     QCOMPARE(t.state(), DatasetState::Browse);
     s.editing->Mech_NewMI->trigger();
     QCOMPARE(t.state(), DatasetState::Insert);
+}
+
+// "Переподключиться" while a cell of a new row is being edited: the row is
+// new again with what was typed, and the cell's editor open again with what
+// it held, the ID's text as the class's word; both stored afterwards.
+void TestEditing::newRowKeptOverANewConnection()
+{
+    TestDatabase& db = fresh();
+    Session s(db);
+    Table& t = *s.dm().MechanismT;
+    s.press(&s.grid(), Qt::Key_Insert);
+    s.typeCell(0, u"50"_s);
+    s.chooseClass(2);
+    // The class's editor open, its list closed with Escape.
+    auto* list = qobject_cast<QComboBox*>(s.openCell(1));
+    QVERIFY(list);
+    QTRY_VERIFY(list->view()->isVisible());
+    QTest::keyClick(list->view(), Qt::Key_Escape);
+    QTRY_VERIFY(!list->view()->isVisible());
+    QCOMPARE(s.grid().indexWidget(s.grid().currentIndex()), list);
+    QTest::keyClick(list, Qt::Key_F5, Qt::ControlModifier);
+    ModalWatcher::processPostedEvents();
+    QCOMPARE(t.state(), DatasetState::Insert);
+    QCOMPARE(s.dm().MechanismTID->asInteger(), 50);
+    QCOMPARE(s.grid().currentIndex().column(), 1);
+    list = qobject_cast<QComboBox*>(s.grid().indexWidget(s.grid().currentIndex()));
+    QVERIFY(list);
+    QCOMPARE(list->currentText(), u"Узел"_s);
+    QTRY_VERIFY(list->view()->isVisible());
+    QTest::keyClick(list->view(), Qt::Key_Escape);
+
+    // The ID's editor, with a text typed over the proposal and not entered.
+    auto* idEditor = qobject_cast<QLineEdit*>(s.openCell(0));
+    QVERIFY(idEditor);
+    idEditor->selectAll();
+    QTest::keyClicks(idEditor, u"51"_s);
+    QTest::keyClick(idEditor, Qt::Key_F5, Qt::ControlModifier);
+    ModalWatcher::processPostedEvents();
+    QCOMPARE(t.state(), DatasetState::Insert);
+    idEditor = qobject_cast<QLineEdit*>(s.grid().indexWidget(s.grid().currentIndex()));
+    QVERIFY(idEditor);
+    QCOMPARE(s.grid().currentIndex().column(), 0);
+    QCOMPARE(idEditor->text(), u"51"_s);
+    QTest::keyClick(idEditor, Qt::Key_Return);
+    QTRY_VERIFY(!s.grid().indexWidget(s.grid().currentIndex()));
+    s.typeCell(2, u"Узел после переподключения"_s);
+    QCOMPARE(t.state(), DatasetState::Browse);
+    QCOMPARE(db.select("select trim(CLASS), trim(NAME) from TMECHANISM where ID = 51"),
+             (QList<QVariantList>{{QVariant(u"Узел"_s), QVariant(u"Узел после переподключения"_s)}}));
+    QCOMPARE(s.watcher().unexpected(), 0);
 }
 
 TARVELA_DB_TEST_MAIN(TestEditing)
