@@ -15,7 +15,8 @@
 // its own random sequence, so that desktops do not move in step); a pause of 0
 // makes every desktop a busy loop, which measures the server's saturation and
 // not a team. It prints the median and the 95th percentile of each action at
-// each count and the server's processor time, then checks that every change
+// each count and the server's processor time, in all and per round of the
+// loop (the same work at every count), then checks that every change
 // a desktop committed is in the database once: the row's quantity is 1 plus
 // the desktop's commits. TARGET: the worst 95th percentile of the read
 // actions at the largest count within 3 times that at one client.
@@ -213,8 +214,10 @@ int runTeam(const QStringList& args)
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
     const QString dsn = environment("TARVELA_TEST_DB_PREFIX") + u"team.fdb"_s;
     const QString serverPid = environment("TARVELA_TEST_SERVER_PID");
-    const bool classic = environment("TARVELA_TEST_SERVER_MODE") == u"Classic"_s;
-    const QString mode = classic ? u"Classic"_s : u"SuperServer"_s;
+    // ServerMode's value; Super is named as the documentation names it.
+    QString mode = environment("TARVELA_TEST_SERVER_MODE");
+    if (mode == u"Super"_s)
+        mode = u"SuperServer"_s;
 
     // A composition row of each desktop's own: an assembly with the shared part.
     const int most = *std::max_element(counts.begin(), counts.end());
@@ -242,6 +245,7 @@ int runTeam(const QStringList& args)
     std::vector<qint64> commits(std::size_t(most), 0);
     std::map<int, std::map<QString, std::pair<double, double>>> figures; // count → action → median, p95
     std::map<int, double> serverSeconds;
+    std::map<int, qint64> rounds; // count → rounds of the loop done, one commit each
     const QString work = QDir::temp().filePath(u"tarvela-team-%1"_s.arg(QCoreApplication::applicationPid()));
     QDir().mkpath(work);
     for (int count : counts) {
@@ -274,10 +278,12 @@ int runTeam(const QStringList& args)
                 const QList<QByteArray> f = line.split(' ');
                 if (f.size() != 2)
                     continue;
-                if (f[0] == "commits")
+                if (f[0] == "commits") {
                     commits[std::size_t(k)] += f[1].toLongLong();
-                else
+                    rounds[count] += f[1].toLongLong();
+                } else {
                     times[QString::fromLatin1(f[0])].push_back(f[1].toDouble());
+                }
             }
         }
         serverSeconds[count] = processSeconds(serverPid) - before;
@@ -324,6 +330,15 @@ int runTeam(const QStringList& args)
         addRow(order++,
                {u"18 Server processor time, %1 desktops (%2)"_s.arg(count).arg(mode), u"%1 s"_s.arg(seconds),
                 QString::asprintf("%.2f s", serverSeconds[count]), QString(), QString(), -1, QString()});
+    // The same work at each count: what a round costs the server shows the
+    // time its threads or processes lose to one another.
+    for (int count : counts) {
+        const auto perRound = [&](int n) { return serverSeconds[n] / double(qMax<qint64>(1, rounds[n])); };
+        addRow(order++,
+               {u"18 Server processor time per round, %1 desktops (%2)"_s.arg(count).arg(mode),
+                u"%1 rounds"_s.arg(rounds[count]), formatTime(perRound(count)), u"at %1 desktop"_s.arg(one),
+                formatTime(perRound(one)), perRound(count) / perRound(one), QString()});
+    }
     qint64 committed = 0;
     for (qint64 n : commits)
         committed += n;
