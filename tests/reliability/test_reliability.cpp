@@ -209,6 +209,33 @@ private:
     std::optional<AtDeadline> m_closer;
 };
 
+// The whole program on a fresh demo catalogue of the test server, logged in
+// as the administrator, its connection cut by the server after 3 s without
+// an answer; the control stops, starts, pauses and resumes the server.
+struct ServerCutSession
+{
+    ServerCutSession() : db(demoDatabase()), app(db)
+    {
+        writeConnectionSettings(app.folder(), db.name(), db.user(), db.password(), "Timeout=3\r\n");
+        app.show();
+        loggedIn = app.login(0, u"admin"_s).last() == adminWelcome;
+    }
+    // Why such a session cannot run here; empty when it can.
+    static QString unavailable()
+    {
+        if (!TestDatabase::serverMode())
+            return u"needs a database server"_s;
+        if (control().isEmpty())
+            return u"TARVELA_TEST_SERVER_CONTROL does not name a way to stop the test server"_s;
+        return {};
+    }
+    static QString control() { return qEnvironmentVariable("TARVELA_TEST_SERVER_CONTROL"); }
+
+    TestDatabase db;
+    AppHarness app;
+    bool loggedIn = false;
+};
+
 // The whole program in a working folder that a test lays out before start-up,
 // for faults that start-up itself meets.
 class Program
@@ -401,18 +428,15 @@ private Q_SLOTS:
         QFETCH(QString, fault);
         QFETCH(QString, back);
         QFETCH(bool, byBox);
-        if (!TestDatabase::serverMode())
-            QSKIP("needs a database server");
-        const QString control = qEnvironmentVariable("TARVELA_TEST_SERVER_CONTROL");
-        if (control.isEmpty())
-            QSKIP("TARVELA_TEST_SERVER_CONTROL does not name a way to stop the test server");
-        TestDatabase db(demoDatabase());
-        AppHarness app(db);
-        writeConnectionSettings(app.folder(), db.name(), db.user(), db.password(), "Timeout=3\r\n");
+        if (const QString why = ServerCutSession::unavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        const QString control = ServerCutSession::control();
+        ServerCutSession session;
+        QVERIFY(session.loggedIn);
+        TestDatabase& db = session.db;
+        AppHarness& app = session.app;
         ModalWatcher& w = app.watcher();
         TMainForm& f = app.form();
-        app.show();
-        QCOMPARE(app.login(0, u"admin"_s).last(), adminWelcome);
         DBGrid* grid = f.mechanismList->MechanismDBG;
         QVERIFY(grid->model()->rowCount() > 1);
         const int before = app.dm().MechanismTID->asInteger();
@@ -517,18 +541,15 @@ private Q_SLOTS:
         QFETCH(QString, fault);
         QFETCH(QString, back);
         QFETCH(bool, entered);
-        if (!TestDatabase::serverMode())
-            QSKIP("needs a database server");
-        const QString control = qEnvironmentVariable("TARVELA_TEST_SERVER_CONTROL");
-        if (control.isEmpty())
-            QSKIP("TARVELA_TEST_SERVER_CONTROL does not name a way to stop the test server");
-        TestDatabase db(demoDatabase());
-        AppHarness app(db);
-        writeConnectionSettings(app.folder(), db.name(), db.user(), db.password(), "Timeout=3\r\n");
+        if (const QString why = ServerCutSession::unavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        const QString control = ServerCutSession::control();
+        ServerCutSession session;
+        QVERIFY(session.loggedIn);
+        TestDatabase& db = session.db;
+        AppHarness& app = session.app;
         ModalWatcher& w = app.watcher();
         TMainForm& f = app.form();
-        app.show();
-        QCOMPARE(app.login(0, u"admin"_s).last(), adminWelcome);
         DBGrid* grid = f.mechanismList->MechanismDBG;
         Table& t = *app.dm().MechanismT;
         const auto cell = [&](int column) { return grid->model()->index(t.currentRow(), column); };
