@@ -1,7 +1,7 @@
 #include "editing/QuantityDialog.h"
 
+#include "core/Dialogs.h"
 #include "core/Messages.h"
-#include "core/Windows.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -105,12 +104,9 @@ QuantityField* makeQuantityField(QWidget* parent)
     return field;
 }
 
-QuantityDialog::QuantityDialog(const QString& rowText, qint32 quantity, QWidget* parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+QuantityDialog::QuantityDialog(const QString& rowText, qint32 quantity, QWidget* parent) : QDialog(parent)
 {
-    setObjectName(u"QuantityDialog"_s);
-    setWindowTitle(u"Изменить количество"_s);
+    frameDialog(this, u"QuantityDialog"_s, u"Изменить количество"_s, DialogSize::Fixed);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
@@ -130,12 +126,8 @@ QuantityDialog::QuantityDialog(const QString& rowText, qint32 quantity, QWidget*
     fields->addRow(QuantityL, QuantityE);
     layout->addLayout(fields);
 
-    Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    Buttons->button(QDialogButtonBox::Ok)->setText(u"OK"_s);
-    Buttons->button(QDialogButtonBox::Cancel)->setText(u"Отмена"_s);
+    Buttons = okCancelButtons(this, u"OK"_s);
     layout->addWidget(Buttons);
-    connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     setFixedSize(300, sizeHint().height());
 }
@@ -154,10 +146,7 @@ qint32 QuantityDialog::quantity() const
 
 void QuantityDialog::setVisible(bool visible)
 {
-    const bool opening = visible && !isVisible();
-    if (opening)
-        centreOnDesktop(this);
-    QDialog::setVisible(visible);
+    const bool opening = setVisibleCentred(this, visible);
     if (opening) {
         QuantityE->setFocus();
         QuantityE->selectAll();

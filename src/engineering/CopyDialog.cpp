@@ -1,8 +1,8 @@
 #include "engineering/CopyDialog.h"
 
 #include "browser/StructureTree.h"
+#include "core/Dialogs.h"
 #include "core/Messages.h"
-#include "core/Windows.h"
 #include "editing/CatalogueEditor.h"
 #include "engineering/EngineeringChange.h"
 
@@ -12,7 +12,6 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -23,11 +22,9 @@ namespace tarvela {
 
 CopyDialog::CopyDialog(const MechanismMatch& original, int constituents, int uses, qint32 proposedId,
                        QWidget* parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent)
 {
-    setObjectName(u"CopyDialog"_s);
-    setWindowTitle(u"Создать копию"_s);
+    frameDialog(this, u"CopyDialog"_s, u"Создать копию"_s, DialogSize::Fixed);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
@@ -64,12 +61,8 @@ CopyDialog::CopyDialog(const MechanismMatch& original, int constituents, int use
     ReplaceCB->setEnabled(uses > 0);
     layout->addWidget(ReplaceCB);
 
-    Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    Buttons->button(QDialogButtonBox::Ok)->setText(u"Создать"_s);
-    Buttons->button(QDialogButtonBox::Cancel)->setText(u"Отмена"_s);
+    Buttons = okCancelButtons(this, u"Создать"_s);
     layout->addWidget(Buttons);
-    connect(Buttons, &QDialogButtonBox::accepted, this, &CopyDialog::accept);
-    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     setFixedSize(460, sizeHint().height());
 }
@@ -110,10 +103,7 @@ void CopyDialog::accept()
 
 void CopyDialog::setVisible(bool visible)
 {
-    const bool opening = visible && !isVisible();
-    if (opening)
-        centreOnDesktop(this);
-    QDialog::setVisible(visible);
+    const bool opening = setVisibleCentred(this, visible);
     if (opening) {
         NameE->setFocus();
         NameE->selectAll();

@@ -1,10 +1,10 @@
 #include "engineering/ReplacementDialog.h"
 
 #include "browser/StructureTree.h"
+#include "core/Dialogs.h"
 #include "core/ErrorDisplay.h"
 #include "core/Messages.h"
 #include "core/WaitCursor.h"
-#include "core/Windows.h"
 #include "data/DataUnit.h"
 #include "editing/CatalogueEditor.h"
 #include "search/MechanismPicker.h"
@@ -128,11 +128,9 @@ void ReplacementModel::planChanged()
 // ---------------------------------------------------------------- ReplacementDialog
 
 ReplacementDialog::ReplacementDialog(CatalogueEditor& editor, ReplacementPlan plan, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_editor(editor),
-      m_plan(std::move(plan))
+    : QDialog(parent), m_editor(editor), m_plan(std::move(plan))
 {
-    setObjectName(u"ReplacementDialog"_s);
-    setWindowTitle(u"Заменить в составах"_s);
+    frameDialog(this, u"ReplacementDialog"_s, u"Заменить в составах"_s, DialogSize::Resizable);
     resize(720, 440);
 
     auto* layout = new QVBoxLayout(this);
@@ -200,14 +198,10 @@ ReplacementDialog::ReplacementDialog(CatalogueEditor& editor, ReplacementPlan pl
     CountL = new QLabel(this);
     CountL->setObjectName(u"CountL"_s);
     bottom->addWidget(CountL, 1);
-    Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    Buttons->button(QDialogButtonBox::Ok)->setText(u"Заменить"_s);
-    Buttons->button(QDialogButtonBox::Cancel)->setText(u"Отмена"_s);
+    Buttons = okCancelButtons(this, u"Заменить"_s);
     bottom->addWidget(Buttons);
     layout->addLayout(bottom);
 
-    connect(Buttons, &QDialogButtonBox::accepted, this, &ReplacementDialog::accept);
-    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(ChooseB, &QPushButton::clicked, this, guard(this, &ReplacementDialog::ChooseBClick));
     connect(RemoveCB, &QCheckBox::toggled, this, &ReplacementDialog::optionsChanged);
     connect(QuantityForAllRB, &QRadioButton::toggled, this, &ReplacementDialog::optionsChanged);
@@ -274,10 +268,7 @@ void ReplacementDialog::accept()
 
 void ReplacementDialog::setVisible(bool visible)
 {
-    const bool opening = visible && !isVisible();
-    if (opening)
-        centreOnDesktop(this);
-    QDialog::setVisible(visible);
+    const bool opening = setVisibleCentred(this, visible);
     if (opening)
         (m_plan.replacement ? static_cast<QWidget*>(UsesSG) : ChooseB)->setFocus();
 }

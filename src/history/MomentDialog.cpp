@@ -1,7 +1,7 @@
 #include "history/MomentDialog.h"
 
+#include "core/Dialogs.h"
 #include "core/ErrorDisplay.h"
-#include "core/Windows.h"
 #include "data/DataUnit.h"
 #include "history/Journal.h"
 
@@ -10,7 +10,6 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -20,11 +19,9 @@ namespace tarvela {
 
 TMomentForm::TMomentForm(const QList<Choice>& choices, const QDateTime& now, const QDateTime& journalStart,
                          QWidget* parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent)
 {
-    setObjectName(u"MomentForm"_s);
-    setWindowTitle(u"На дату"_s);
+    frameDialog(this, u"MomentForm"_s, u"На дату"_s, DialogSize::Fixed);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
@@ -72,12 +69,8 @@ TMomentForm::TMomentForm(const QList<Choice>& choices, const QDateTime& now, con
     SinceL->setObjectName(u"SinceL"_s);
     layout->addWidget(SinceL);
 
-    Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    Buttons->button(QDialogButtonBox::Ok)->setText(u"Показать"_s);
-    Buttons->button(QDialogButtonBox::Cancel)->setText(u"Отмена"_s);
+    Buttons = okCancelButtons(this, u"Показать"_s);
     layout->addWidget(Buttons);
-    connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     setFixedSize(std::max(360, sizeHint().width()), sizeHint().height());
 }
 
@@ -113,10 +106,7 @@ void TMomentForm::done(int result)
 
 void TMomentForm::setVisible(bool visible)
 {
-    const bool opening = visible && !isVisible();
-    if (opening)
-        centreOnDesktop(this);
-    QDialog::setVisible(visible);
+    const bool opening = setVisibleCentred(this, visible);
     if (opening && !MomentEs.isEmpty()) {
         QWidget* start =
             MomentEs.first()->isEnabled() ? static_cast<QWidget*>(MomentEs.first()) : NowRBs.first();

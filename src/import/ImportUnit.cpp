@@ -1,5 +1,6 @@
 #include "import/ImportUnit.h"
 
+#include "core/Dialogs.h"
 #include "core/ErrorDisplay.h"
 #include "core/Windows.h"
 #include "editing/CatalogueEditor.h"
@@ -63,8 +64,7 @@ SourceTable readImportSource(ImportSource& source)
 TImportForm::TImportForm(ImportSource source, std::optional<qint32> currentMechanism, QWidget* parent)
     : QDialog(parent), m_source(std::move(source)), m_current(currentMechanism)
 {
-    setObjectName(u"ImportForm"_s);
-    setWindowTitle(u"Импорт состава"_s);
+    frameDialog(this, u"ImportForm"_s, u"Импорт состава"_s, DialogSize::Resizable);
     auto* layout = new QVBoxLayout(this);
     auto* fileLabel = new QLabel(u"Файл: %1"_s.arg(QFileInfo(m_source.fileName).fileName()), this);
     layout->addWidget(fileLabel);
@@ -125,12 +125,8 @@ TImportForm::TImportForm(ImportSource source, std::optional<qint32> currentMecha
     layout->addWidget(new QLabel(u"Первые строки файла; над каждым столбцом — что в нём:"_s, this));
     layout->addWidget(RowsSG, 1);
 
-    Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    Buttons->button(QDialogButtonBox::Ok)->setText(u"Проверить"_s);
-    Buttons->button(QDialogButtonBox::Cancel)->setText(u"Отмена"_s);
+    Buttons = okCancelButtons(this, u"Проверить"_s);
     layout->addWidget(Buttons);
-    connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(LayoutCB, &QComboBox::activated, this, [this] { layoutChanged(); });
     connect(HeaderSE, &QSpinBox::valueChanged, this, [this](int value) {
         m_mapping.headerRow = value - 1;
@@ -304,8 +300,7 @@ QString importSummary(const ImportPlan& plan)
 
 TImportPreviewForm::TImportPreviewForm(const ImportPlan& plan, QWidget* parent) : QDialog(parent)
 {
-    setObjectName(u"ImportPreviewForm"_s);
-    setWindowTitle(u"Импорт состава: что изменится"_s);
+    frameDialog(this, u"ImportPreviewForm"_s, u"Импорт состава: что изменится"_s, DialogSize::Resizable);
     auto* layout = new QVBoxLayout(this);
     SummaryL = new QLabel(importSummary(plan) + u"."_s, this);
     SummaryL->setWordWrap(true);
@@ -341,12 +336,8 @@ TImportPreviewForm::TImportPreviewForm(const ImportPlan& plan, QWidget* parent) 
         ChangesTV->expandAll();
     ChangesTV->resizeColumnToContents(0);
     layout->addWidget(ChangesTV, 1);
-    Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    Buttons->button(QDialogButtonBox::Ok)->setText(u"Сохранить"_s);
-    Buttons->button(QDialogButtonBox::Cancel)->setText(u"Отмена"_s);
+    Buttons = okCancelButtons(this, u"Сохранить"_s);
     Buttons->button(QDialogButtonBox::Ok)->setEnabled(plan.batch().size() > 0);
-    connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(Buttons);
     resize(760, 480);
     centreOnDesktop(this);

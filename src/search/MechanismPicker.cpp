@@ -1,9 +1,9 @@
 #include "search/MechanismPicker.h"
 
 #include "core/Accessibility.h"
+#include "core/Dialogs.h"
 #include "core/ErrorDisplay.h"
 #include "core/WaitCursor.h"
-#include "core/Windows.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -38,12 +38,9 @@ QString matchCountText(const MechanismSearchResult& result, int shownLimit)
 }
 
 MechanismPicker::MechanismPicker(Connection& connection, const QString& caption, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      m_connection(connection)
+    : QDialog(parent), m_connection(connection)
 {
-    setObjectName(u"MechanismPicker"_s);
-    setWindowTitle(caption);
+    frameDialog(this, u"MechanismPicker"_s, caption, DialogSize::Fixed);
     setFixedSize(430, 320);
 
     auto* layout = new QVBoxLayout(this);
@@ -96,9 +93,7 @@ MechanismPicker::MechanismPicker(Connection& connection, const QString& caption,
     m_fields->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(m_fields);
 
-    Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    Buttons->button(QDialogButtonBox::Ok)->setText(u"OK"_s);
-    Buttons->button(QDialogButtonBox::Cancel)->setText(u"Отмена"_s);
+    Buttons = okCancelButtons(this, u"OK"_s, [this] { takeCurrent(); });
     layout->addWidget(Buttons);
 
     m_delay = new QTimer(this);
@@ -111,8 +106,6 @@ MechanismPicker::MechanismPicker(Connection& connection, const QString& caption,
     });
     connect(MatchesTV, &QTreeWidget::itemActivated, this, [this] { takeCurrent(); });
     connect(MatchesTV, &QTreeWidget::currentItemChanged, this, [this] { updateButtons(); });
-    connect(Buttons, &QDialogButtonBox::accepted, this, [this] { takeCurrent(); });
-    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     SearchE->installEventFilter(this);
     updateButtons();
 }
@@ -195,10 +188,7 @@ void MechanismPicker::updateButtons()
 
 void MechanismPicker::setVisible(bool visible)
 {
-    const bool opening = visible && !isVisible();
-    if (opening)
-        centreOnDesktop(this);
-    QDialog::setVisible(visible);
+    const bool opening = setVisibleCentred(this, visible);
     if (opening) {
         SearchE->setFocus();
         SearchE->selectAll();
