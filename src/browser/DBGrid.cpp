@@ -130,6 +130,8 @@ DBGrid::Typed DBGrid::setTypedAside()
 {
     Typed typed;
     typed.column = std::max(0, currentIndex().column());
+    if (Dataset* ds = dataset(); ds && ds->isActive())
+        typed.read = ds->currentRowAsRead();
     if (state() == QAbstractItemView::EditingState) {
         if (QWidget* editor = indexWidget(currentIndex())) {
             typed.editorOpen = true;
@@ -146,17 +148,70 @@ DBGrid::Typed DBGrid::setTypedAside()
     return typed;
 }
 
+namespace {
+
+// A value as a message names it: a number as it is, a text in quotes.
+QString quotedValue(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Double)
+        return value.toString();
+    return u'«' + value.toString().trimmed() + u'»';
+}
+
+} // namespace
+
+QString DBGrid::cellsText(const QList<std::pair<QString, QVariant>>& cells) const
+{
+    QStringList parts;
+    for (const GridColumn& column : m_model->columns())
+        for (const auto& [fieldName, value] : cells)
+            if (column.fieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+                parts.append(column.title + u' ' + quotedValue(value));
+    return parts.join(u", ");
+}
+
 void DBGrid::restoreTyped(const Typed& typed)
 {
     Dataset* ds = dataset();
     if (!ds || !ds->isActive())
         return;
+    const bool editing = typed.state == DatasetState::Edit;
+    if ((editing || (typed.editorOpen && typed.state == DatasetState::Browse)) && !typed.read.key.isNull()) {
+        const Dataset::ReadRow now = ds->currentRowAsRead();
+        if (now.key != typed.read.key) {
+            // What was typed: the values the user changed and the editor's text.
+            QList<std::pair<QString, QVariant>> typedCells;
+            for (qsizetype i = 0; editing && i < typed.values.size(); ++i)
+                if (typed.values[i].second != typed.read.values.value(i))
+                    typedCells.append({typed.values[i].first->fieldName(), typed.values[i].second});
+            if (typed.editorOpen)
+                typedCells.append({m_model->columns().value(typed.column).fieldName, typed.editorText});
+            showError(QStringLiteral("Строку, которую вы изменяли, тем временем удалил другой пользователь "
+                                     "каталога. Ваше изменение не сохранено: %1.")
+                          .arg(cellsText(typedCells)));
+            return;
+        }
+        if (now.values != typed.read.values) {
+            QList<std::pair<QString, QVariant>> cells;
+            for (qsizetype i = 0; i < ds->fields().size() && i < now.values.size(); ++i)
+                cells.append({ds->fields()[i]->fieldName(), now.values[i]});
+            showError(
+                QStringLiteral("Строку, которую вы изменяете, тем временем изменил другой пользователь "
+                               "каталога; теперь в ней: %1. Ваше изменение ещё не сохранено и оставлено "
+                               "в строке: сохраните его, если оно должно заменить это, или отмените (Esc).")
+                    .arg(cellsText(cells)));
+        }
+    }
     if (typed.state == DatasetState::Insert)
         ds->insert();
-    else if (typed.state == DatasetState::Edit && ds->hasCurrentRow())
+    else if (editing && ds->hasCurrentRow())
         ds->edit();
     if (ds->state() != DatasetState::Browse) {
-        for (const auto& [field, value] : typed.values) {
+        for (qsizetype i = 0; i < typed.values.size(); ++i) {
+            const auto& [field, value] = typed.values[i];
+            // Only what the user changed: the rest stays as the row is now.
+            if (editing && value == typed.read.values.value(i))
+                continue;
             if (value.isNull())
                 field->clear();
             else

@@ -56,15 +56,21 @@ public:
     // editor holds (a text, a drop-down's word; the editor closes) and the
     // values of a row in edit or insert mode, which the command then cancels;
     // restoreTyped() puts it back on the current row: the row in edit or
-    // insert mode again, the editor open with what it held; the current cell
-    // in the same column.
+    // insert mode again with the values the user changed, the editor open
+    // with what it held; the current cell in the same column. The rows read
+    // anew are the catalogue as it is now, whose snapshot no longer conflicts
+    // with another client's change of the row made since it was read: so a
+    // row read anew unlike the row the typing began on is told in a box, with
+    // what it holds now, before the typing is put back; a row gone since is
+    // told with what was typed, which then goes on no other row.
     struct Typed
     {
         int column = 0; // the current cell's
         DatasetState state = DatasetState::Browse;
         QList<std::pair<Field*, QVariant>> values;
         bool editorOpen = false;
-        QString editorText; // a text editor's text, a drop-down's word
+        QString editorText;    // a text editor's text, a drop-down's word
+        Dataset::ReadRow read; // the row the typing began on, as it was read
     };
     Typed setTypedAside();
     void restoreTyped(const Typed& typed);
@@ -87,6 +93,9 @@ protected:
 
 private:
     void followDataset();
+    // Cells as a message names them, in the order of the grid's columns: the
+    // title of each field's column and its value; a field without one is left out.
+    QString cellsText(const QList<std::pair<QString, QVariant>>& cells) const;
     // Opens the editor of a cell again with a text its field refused, once
     // the box that told the refusal is answered and the editor that held the
     // text has closed; nothing when another editor is open by then.

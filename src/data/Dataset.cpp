@@ -89,7 +89,11 @@ QString Field::asString() const
 
 QString Field::asStringAt(int row) const
 {
-    const char* buffer = m_dataset.rowBuffer(row);
+    return stringIn(m_dataset.rowBuffer(row));
+}
+
+QString Field::stringIn(const char* buffer) const
+{
     if (!buffer || m_column < 0)
         return {};
     const MessageLayout& layout = m_dataset.m_layout;
@@ -122,7 +126,11 @@ QVariant Field::value() const
 
 QVariant Field::valueAt(int row) const
 {
-    const char* buffer = m_dataset.rowBuffer(row);
+    return valueIn(m_dataset.rowBuffer(row));
+}
+
+QVariant Field::valueIn(const char* buffer) const
+{
     if (!buffer || m_column < 0 || m_dataset.m_layout.isNull(buffer, m_column))
         return {};
     const ColumnInfo& c = m_dataset.m_layout.column(m_column);
@@ -132,7 +140,7 @@ QVariant Field::valueAt(int row) const
         return QVariant(m_dataset.m_layout.readDouble(buffer, m_column));
     if (m_type == FieldType::Integer)
         return QVariant(m_dataset.m_layout.readInteger(buffer, m_column));
-    return QVariant(asStringAt(row));
+    return QVariant(stringIn(buffer));
 }
 
 void Field::setAsString(const QString& value)
@@ -504,6 +512,17 @@ void Dataset::validateRow(const char* row) const
             throw DatabaseError(
                 QStringLiteral("Size Mismatch - Field %1 size is too small for data").arg(f->fieldName()));
     }
+}
+
+Dataset::ReadRow Dataset::currentRowAsRead() const
+{
+    if (m_current < 0 || m_current >= int(m_rows.size()) || m_state == DatasetState::Insert)
+        return {};
+    const char* row = m_rows[std::size_t(m_current)];
+    ReadRow read{rowKey(row), {}};
+    for (const Field* field : m_fields)
+        read.values.append(field->valueIn(row));
+    return read;
 }
 
 const char* Dataset::rowBuffer(int row) const

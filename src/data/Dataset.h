@@ -99,6 +99,8 @@ public:
 
 private:
     friend class Dataset;
+    QString stringIn(const char* buffer) const;
+    QVariant valueIn(const char* buffer) const;
     Dataset& m_dataset;
     QString m_fieldName;
     QString m_displayLabel;
@@ -223,6 +225,17 @@ public:
     // edit or insert mode is posted, an unchanged one cancelled. Throws when
     // the post is refused; the row then stays as the user left it.
     void checkBrowse();
+
+    // The current row as it was read (or last posted), also while an edit
+    // changes it: the key that finds it again and one value per field, so
+    // that a command that reads the rows anew can tell whether another
+    // client changed it. Empty without a current row and for a new row.
+    struct ReadRow
+    {
+        QByteArray key;
+        QVariantList values;
+    };
+    ReadRow currentRowAsRead() const;
 
     // Raw access for fast readers: the row buffer and its layout.
     const MessageLayout& layout() const { return m_layout; }

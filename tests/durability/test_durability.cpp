@@ -506,6 +506,122 @@ private Q_SLOTS:
                  qPrintable(boxes.first()));
     }
 
+    // A name typed and not posted across "Переподключиться" (in the open
+    // editor, or refused for a conflict and kept in the row) meets the
+    // catalogue as it is now, whose snapshot no longer conflicts with
+    // another desktop's change made since the row was read. A row changed
+    // since is told with what it holds now, the typing is kept and Enter then
+    // stores it over the name only; a row deleted since is told with the
+    // name typed, which goes on no other row; a row nobody changed takes the
+    // typing back without a word.
+    void typingAcrossReconnectMeetsOthersChanges_data()
+    {
+        QTest::addColumn<bool>("refused"); // refused for a conflict, kept in the row; else in the open editor
+        QTest::addColumn<bool>("renamed");
+        QTest::addColumn<bool>("classChanged");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("open editor, nobody's change") << false << false << false << false;
+        QTest::newRow("open editor, renamed") << false << true << false << false;
+        QTest::newRow("open editor, class changed") << false << false << true << false;
+        QTest::newRow("open editor, deleted") << false << false << false << true;
+        QTest::newRow("refused, renamed") << true << true << false << false;
+        QTest::newRow("refused, renamed and class changed") << true << true << true << false;
+        QTest::newRow("refused, renamed and deleted") << true << true << false << true;
+    }
+    void typingAcrossReconnectMeetsOthersChanges()
+    {
+        QFETCH(bool, refused);
+        QFETCH(bool, renamed);
+        QFETCH(bool, classChanged);
+        QFETCH(bool, deleted);
+        TestDatabase db(TestDatabase::rows());
+        Desktop mine(db);
+        const QString classOf5 = u"Прибор"_s;
+        const auto storedClass = [&] {
+            return db.select("select CLASS from TMECHANISM where ID = 5")
+                .value(0)
+                .value(0)
+                .toString()
+                .trimmed();
+        };
+        const QString firstName = mine.nameAt(0);
+        const int row = mine.rowOf(5);
+        const QString typed = u"Моё имя"_s;
+        OtherDesktop other;
+        if (refused) {
+            other.rename(5, u"Имя другого"_s);
+            const QString text = mine.rename(row, typed);
+            QVERIFY2(text.startsWith(conflictText), qPrintable(text));
+            QCOMPARE(mine.table().state(), DatasetState::Edit);
+        } else {
+            mine.grid().setCurrentIndex(mine.grid().model()->index(row, 2));
+            QTest::keyClick(&mine.grid(), Qt::Key_F2);
+            auto* editor = qobject_cast<QLineEdit*>(mine.grid().indexWidget(mine.grid().currentIndex()));
+            QVERIFY(editor);
+            editor->selectAll();
+            typeText(editor, typed);
+            if (renamed)
+                other.rename(5, u"Имя другого"_s);
+        }
+        if (classChanged)
+            db.execute(cp1251::encode(u"update TMECHANISM set CLASS = 'Деталь' where ID = 5"_s));
+        if (deleted)
+            db.execute("delete from TMECHANISM where ID = 5");
+        const QString otherName = renamed ? u"Имя другого"_s : u"Механизм 5"_s;
+        const QString otherClass = classChanged ? u"Деталь"_s : classOf5;
+
+        const qsizetype before = mine.watcher().seen().size();
+        const bool told = renamed || classChanged || deleted;
+        if (told)
+            mine.watcher().then(ModalWatcher::press(QMessageBox::Ok));
+        mine.app.form().mechanismList->Mech_ReconnectMI->trigger();
+        ModalWatcher::processPostedEvents();
+        QCOMPARE(mine.watcher().seen().size() - before, qsizetype(told ? 1 : 0));
+        auto* editor = qobject_cast<QLineEdit*>(mine.grid().indexWidget(mine.grid().currentIndex()));
+        if (deleted) {
+            const QString box = mine.watcher().seen().last().text;
+            QVERIFY2(box.contains(u"удалил другой пользователь каталога"_s) &&
+                         box.contains(u"Ваше изменение не сохранено: Название «Моё имя»"_s),
+                     qPrintable(box));
+            // Nothing typed lands on another row.
+            QVERIFY(!editor);
+            QCOMPARE(mine.table().state(), DatasetState::Browse);
+            QCOMPARE(mine.nameAt(0), firstName);
+            QCOMPARE(db.mechanismName(1), firstName);
+            QVERIFY(db.select("select 1 from TMECHANISM where ID = 5").isEmpty());
+            QCOMPARE(mine.watcher().unexpected(), 0);
+            return;
+        }
+        if (told) {
+            const QString box = mine.watcher().seen().last().text;
+            QVERIFY2(box.contains(u"изменил другой пользователь каталога; теперь в ней: ID 5, Класс «%1», "
+                                  u"Название «%2»"_s.arg(otherClass, otherName)),
+                     qPrintable(box));
+        }
+        // Nothing is lost yet: the other's row is stored, the typing is kept.
+        QCOMPARE(db.mechanismName(5), otherName);
+        QCOMPARE(storedClass(), otherClass);
+        QCOMPARE(mine.app.dm().MechanismTID->asInteger(), 5);
+        if (refused) {
+            QVERIFY(!editor);
+            QCOMPARE(mine.table().state(), DatasetState::Edit);
+            QCOMPARE(mine.nameAt(mine.table().currentRow()), typed);
+            QCOMPARE(mine.grid().model()->index(mine.table().currentRow(), 1).data().toString().trimmed(),
+                     otherClass);
+            mine.grid().submitEdit();
+        } else {
+            QVERIFY(editor);
+            QCOMPARE(editor->text(), typed);
+            QTest::keyClick(editor, Qt::Key_Return);
+            ModalWatcher::processPostedEvents();
+        }
+        // Told, the user stores the typing: over the name only.
+        QCOMPARE(mine.table().state(), DatasetState::Browse);
+        QCOMPARE(db.mechanismName(5), typed);
+        QCOMPARE(storedClass(), otherClass);
+        QCOMPARE(mine.watcher().unexpected(), 0);
+    }
+
     void twoDesktopsRenameDifferentMechanisms()
     {
         TestDatabase db(TestDatabase::rows());
@@ -515,6 +631,12 @@ private Q_SLOTS:
         QCOMPARE(mine.rename(mine.rowOf(6), u"Моё имя"_s), QString());
         QCOMPARE(db.mechanismName(5), u"Имя с другого рабочего места"_s);
         QCOMPARE(db.mechanismName(6), u"Моё имя"_s);
+        // The own rename committed and went on with the same snapshot: a rename
+        // of the row the other desktop changed still gets the conflict.
+        const QString text = mine.rename(mine.rowOf(5), u"Моё второе имя"_s);
+        QVERIFY2(text.startsWith(conflictText), qPrintable(text));
+        QTest::keyClick(&mine.grid(), Qt::Key_Escape);
+        QCOMPARE(db.mechanismName(5), u"Имя с другого рабочего места"_s);
         QCOMPARE(mine.app.watcher().unexpected(), 0);
     }
 
