@@ -66,9 +66,9 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     }
 }
 
-ProgramInstances::ProgramInstances(const QString& clientLibrary)
+ProgramInstances::ProgramInstances(const QString& clientLibrary, Controls browser)
 {
-    MainForm = std::make_unique<TMainForm>();
+    MainForm = std::make_unique<TMainForm>(nullptr, browser);
     // The dialogs make their controls when they are first shown, not at start-up.
     TipForm = std::make_unique<TTipForm>(MainForm.get(), Controls::AtFirstShow);
     LoginForm = std::make_unique<TLoginForm>(MainForm.get(), Controls::AtFirstShow);
@@ -121,7 +121,9 @@ int runTarvela(int argc, char** argv, const StartOptions& options)
         options.started();
     std::unique_ptr<ProgramInstances> instances;
     try {
-        instances = std::make_unique<ProgramInstances>(options.clientLibrary);
+        // The browser, hidden until login, is made by the first show: after
+        // the tip of the day, when that is the first window.
+        instances = std::make_unique<ProgramInstances>(options.clientLibrary, Controls::AtFirstShow);
     } catch (const Error& e) {
         // Without the database client library the program ends before any window is shown.
         QMessageBox box(QMessageBox::Critical, u"Application Error"_s, e.message(), QMessageBox::Ok);
@@ -130,6 +132,7 @@ int runTarvela(int argc, char** argv, const StartOptions& options)
         return 1;
     }
     TMainForm& mainForm = *instances->MainForm;
+    mainForm.setEnding([&cleanEnd] { return cleanEnd.requested(); });
     if (options.beforeShow)
         options.beforeShow(mainForm);
     mainForm.show();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Windows.h"
+
 #include <QApplication>
 #include <QString>
 #include <QTranslator>
@@ -51,11 +53,12 @@ class TStatForm;
 // TipForm, LoginForm, AboutForm, MainDM, StatForm; destroyed in reverse order
 // (destroying MainDM commits the transaction). Creating MainDM loads the
 // database client library: when it cannot be loaded, the constructor throws
-// Error and the windows made before it are destroyed again.
+// Error and the windows made before it are destroyed again. The main window's
+// browser is made at once or at its first show (see TMainForm).
 class ProgramInstances
 {
 public:
-    explicit ProgramInstances(const QString& clientLibrary = {});
+    explicit ProgramInstances(const QString& clientLibrary = {}, Controls browser = Controls::Now);
     ~ProgramInstances();
     ProgramInstances(const ProgramInstances&) = delete;
     ProgramInstances& operator=(const ProgramInstances&) = delete;
@@ -75,7 +78,8 @@ struct StartOptions
     QString clientLibrary;
     // Runs once the application object exists, before any instance is created.
     std::function<void()> started;
-    // Runs once every unit exists, right before the main window is shown.
+    // Runs once every unit exists, right before the main window is shown (its
+    // browser is made by that show).
     std::function<void(TMainForm&)> beforeShow;
     // Runs when the event loop has ended, before the units are destroyed.
     std::function<void(TMainForm&)> afterLoop;

@@ -80,7 +80,7 @@ QList<int> structureGridWidths()
     return {32, 58, 189, 46};
 }
 
-TMainForm::TMainForm(QWidget* parent)
+TMainForm::TMainForm(QWidget* parent, Controls browser)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
@@ -94,9 +94,8 @@ TMainForm::TMainForm(QWidget* parent)
 
     buildToolBar();
     buildInfoMenu();
-    buildMechanismGroup();
-    buildStructurePages();
-    buildStatusBar();
+    if (browser == Controls::Now)
+        buildBrowser();
     connectCommands();
     addCommandKeys();
 
@@ -157,6 +156,18 @@ void TMainForm::buildInfoMenu()
     AboutMI->setShortcutContext(Qt::WidgetShortcut);
     InfoB->setMenu(InfoPM);
     InfoB->setPopupMode(QToolButton::InstantPopup);
+}
+
+void TMainForm::buildBrowser()
+{
+    if (m_browserBuilt)
+        return;
+    m_browserBuilt = true;
+    // In the order of the window's parts, which is the order of Tab and of a screen reader.
+    buildMechanismGroup();
+    buildStructurePages();
+    buildStatusBar();
+    buildViews();
 }
 
 void TMainForm::buildMechanismGroup()
@@ -307,7 +318,12 @@ QToolButton* TMainForm::addToolButton(const QString& caption, int picture)
 void TMainForm::setUnits(const Units& units)
 {
     m_units = units;
-    if (m_units.mainDM && !mechanismList) {
+    buildViews();
+}
+
+void TMainForm::buildViews()
+{
+    if (m_units.mainDM && m_browserBuilt && !mechanismList) {
         // The grids are bound to the data module's sources; they show nothing until login.
         mechanismList = new MechanismList(MechanismGB, *m_units.mainDM, this);
         structureTable = new StructureTable(TableTS, *m_units.mainDM, this);
@@ -422,8 +438,11 @@ void TMainForm::setVisible(bool visible)
     if (visible && !m_firstShowDone) {
         m_firstShowDone = true;
         centreOnDesktop(this);
-        // A failing step stops the first show; the window is shown all the same.
+        // A failing step stops the first show; the window is shown all the same,
+        // with its browser areas.
         runGuarded([this] { FormShow(); });
+        if (!ending())
+            runGuarded([this] { buildBrowser(); });
     }
     QWidget::setVisible(visible);
 }
@@ -437,6 +456,10 @@ void TMainForm::FormShow()
     }
     if (autoShow && m_units.tipForm)
         m_units.tipForm->exec();
+    // A program that ends from the tip needs no browser.
+    if (ending())
+        return;
+    buildBrowser();
     StatB->setEnabled(false);
     setStatusText(u"Ожидание входа в систему..."_s);
     const QStringList headers = structureGridHeaders();
@@ -445,6 +468,11 @@ void TMainForm::FormShow()
         StructureSG->item(0, column)->setText(headers.at(column));
         StructureSG->setColumnWidth(column, widths.at(column));
     }
+}
+
+bool TMainForm::ending() const
+{
+    return m_ending && m_ending();
 }
 
 void TMainForm::LoginBClick()

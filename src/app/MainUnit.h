@@ -1,10 +1,14 @@
 #pragma once
 
+#include "core/Windows.h"
+
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class QAction;
 class QCloseEvent;
@@ -34,6 +38,12 @@ class StructureTreePage;
 // The main window: toolbar, the two browser areas (hidden until login), status bar.
 // It sees key presses meant for any of its widgets before they do (F1, F3), and
 // asks before it closes.
+//
+// The browser areas (hidden until login) with the views in them and their
+// commands, and the status bar below them, are made at once, or at the first
+// show: after the tip of the day of the first show, so that the tip, the first
+// window, is on the screen sooner; the main window shows only once they are
+// there. Until then MechanismGB, StructurePC, the pages and MainSB are null.
 class TMainForm : public QWidget
 {
     Q_OBJECT
@@ -49,13 +59,18 @@ public:
         TStatForm* statForm = nullptr;
     };
 
-    explicit TMainForm(QWidget* parent = nullptr);
+    explicit TMainForm(QWidget* parent = nullptr, Controls browser = Controls::Now);
     ~TMainForm() override;
 
+    // With the data module there, the browser views are made now, or with the browser areas.
     void setUnits(const Units& units);
     const Units& units() const { return m_units; }
+    // Whether the program is ending (its end asked for from outside): a first
+    // show then makes no browser, and the window is not used any more.
+    void setEnding(std::function<bool()> ending) { m_ending = std::move(ending); }
+    bool ending() const;
 
-    // The browser views, made when the data module is there.
+    // The browser views, made when the data module and the browser areas are there.
     MechanismList* mechanismList = nullptr;
     StructureTable* structureTable = nullptr;
     StructureTreePage* structureTree = nullptr;
@@ -92,15 +107,15 @@ public:
     QList<QPixmap> ToolbarOffIL;
     QList<QPixmap> InfoIL;
 
-    QGroupBox* MechanismGB;
-    QTabWidget* StructurePC;
-    QWidget* TableTS;
-    QWidget* TreeTS;
-    QWidget* Str_TreeP;
-    QLabel* Str_TreeLabel;
-    QTableWidget* StructureSG;
+    QGroupBox* MechanismGB = nullptr;
+    QTabWidget* StructurePC = nullptr;
+    QWidget* TableTS = nullptr;
+    QWidget* TreeTS = nullptr;
+    QWidget* Str_TreeP = nullptr;
+    QLabel* Str_TreeLabel = nullptr;
+    QTableWidget* StructureSG = nullptr;
 
-    QStatusBar* MainSB;
+    QStatusBar* MainSB = nullptr;
 
 Q_SIGNALS:
     // Emitted as the login and statistics commands start.
@@ -115,6 +130,9 @@ private:
     // The parts of the window, made in this order by the constructor.
     void buildToolBar();
     void buildInfoMenu();
+    // The browser areas, the status bar and, with the data module there, the views; once.
+    void buildBrowser();
+    void buildViews();
     void buildMechanismGroup();
     // StructurePC with its table and tree pages; the tree page's detail panel below the tree.
     void buildStructurePages();
@@ -133,8 +151,10 @@ private:
 
     Units m_units;
     bool m_firstShowDone = false;
-    QLabel* m_statusPanel;
-    QVBoxLayout* m_treePageLayout;
+    bool m_browserBuilt = false;
+    std::function<bool()> m_ending;
+    QLabel* m_statusPanel = nullptr;
+    QVBoxLayout* m_treePageLayout = nullptr;
     // The key press last seen, and where: an unwanted key travels up the parents.
     const QKeyEvent* m_previewedKey = nullptr;
     quint64 m_previewedTime = 0;

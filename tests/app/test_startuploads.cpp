@@ -2,21 +2,26 @@
 // its own process (a test binary of its own, so that nothing another test
 // loaded counts): no image format plug-in (the compiled-in pictures are read
 // as the PNGs they are), no spreadsheet library (loaded by the first XLSX
-// export), and no window that is not open.
+// export), no window that is not open, and not the main window's browser
+// (hidden until login), made when the tip of the day is closed.
 #include "app/Application.h"
 #include "app/MainUnit.h"
+#include "browser/MechanismList.h"
 #include "support/ModalWatcher.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
 #include <link.h>
 
+#include <csignal>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -37,6 +42,41 @@ QStringList loadedObjects()
     return files;
 }
 
+void writeTipConfig()
+{
+    QFile config(u"config.ini"_s);
+    if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        config.write("[Tips]\r\nIsAutoShow=1\r\nNumber=1\r\n[Tip01]\r\nText=Нажмите F1\r\n") < 0)
+        qFatal("cannot write config.ini");
+}
+
+// What a user and a screen reader meet in a window: every widget in the order
+// of its parent's children (the windows it owns are windows of their own),
+// with its place, state, name and keys, and the order of Tab.
+QStringList describe(QWidget* window)
+{
+    QStringList lines;
+    const std::function<void(QWidget*, int)> walk = [&](QWidget* w, int depth) {
+        const QRect g = w->geometry();
+        QStringList keys;
+        for (const QAction* action : w->actions())
+            keys.append(action->text() + u' ' + action->shortcut().toString());
+        lines.append(QString(depth, u' ') + QString::fromLatin1(w->metaObject()->className()) + u' ' +
+                     w->objectName() +
+                     QString::asprintf(" %d,%d %dx%d", g.x(), g.y(), g.width(), g.height()) +
+                     (w->isVisibleTo(window) ? u" shown"_s : u" hidden"_s) +
+                     (w->isEnabled() ? u" enabled "_s : u" disabled "_s) + w->accessibleName() + u" ["_s +
+                     keys.join(u", ") + u']');
+        for (QObject* child : w->children())
+            if (child->isWidgetType() && !static_cast<QWidget*>(child)->isWindow())
+                walk(static_cast<QWidget*>(child), depth + 1);
+    };
+    walk(window, 0);
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        lines.append(u"Tab "_s + QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName());
+    return lines;
+}
+
 } // namespace
 
 class TestStartupLoads : public QObject
@@ -45,6 +85,9 @@ class TestStartupLoads : public QObject
 
 private Q_SLOTS:
     void firstWindowNeedsNoMore();
+    void browserComesWithTheMainWindow();
+    void browserMadeAtFirstShowIsTheSame();
+    void endFromTheTipMakesNoBrowser();
     void toolbarExtensionArrowsAreQtsOwn();
 };
 
@@ -100,6 +143,87 @@ void TestStartupLoads::firstWindowNeedsNoMore()
     QVERIFY2(windows.contains(u"tarvela::TMainForm"_s), qPrintable(windows.join(u' ')));
     QVERIFY2(!windows.contains(u"tarvela::THistoryForm"_s), qPrintable(windows.join(u' ')));
     QVERIFY2(!windows.contains(u"tarvela::TRequirementForm"_s), qPrintable(windows.join(u' ')));
+}
+
+void TestStartupLoads::browserComesWithTheMainWindow()
+{
+    writeTipConfig();
+    static char name[] = "tarvela";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<ModalWatcher> watcher;
+    bool browserAtTip = true;
+    bool browserWhenShown = false;
+    StartOptions options;
+    options.beforeShow = [&](TMainForm& form) {
+        watcher = std::make_unique<ModalWatcher>();
+        QTimer::singleShot(60000, &form, [] { QCoreApplication::exit(99); });
+        watcher
+            ->then([&](QWidget* tip) {
+                browserAtTip = form.MechanismGB || form.StructurePC || form.mechanismList;
+                QTest::keyClick(tip, Qt::Key_Escape);
+            })
+            .then(ModalWatcher::press(QMessageBox::Yes));
+        auto* timer = new QTimer(&form);
+        QObject::connect(timer, &QTimer::timeout, &form, [&, timer] {
+            if (!form.isVisible() || QApplication::activeModalWidget())
+                return;
+            timer->stop();
+            // The window shows with its browser, and the browser's keys work.
+            browserWhenShown = form.MechanismGB && form.StructurePC && form.StructureSG &&
+                               form.mechanismList && form.structureTable && form.structureTree &&
+                               form.StructureSG->item(0, 2)->text() == u"Название"_s &&
+                               form.findChild<QAction*>(u"RequirementMI"_s);
+            form.close();
+        });
+        timer->start(0);
+    };
+    options.afterLoop = [&](TMainForm&) { watcher.reset(); };
+    QCOMPARE(runTarvela(1, argv, options), 0);
+    QFile::remove(u"config.ini"_s);
+    QVERIFY(!browserAtTip);
+    QVERIFY(browserWhenShown);
+}
+
+void TestStartupLoads::browserMadeAtFirstShowIsTheSame()
+{
+    QFile::remove(u"config.ini"_s);
+    static char name[] = "tarvela";
+    char* argv[] = {name, nullptr};
+    int argc = 1;
+    TApplication app(argc, argv);
+    QStringList described[2];
+    const Controls ways[] = {Controls::Now, Controls::AtFirstShow};
+    for (int i = 0; i < 2; ++i) {
+        ProgramInstances instances({}, ways[i]);
+        instances.MainForm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(instances.MainForm.get()));
+        described[i] = describe(instances.MainForm.get());
+    }
+    QVERIFY(described[0].size() > 100);
+    QCOMPARE(described[1], described[0]);
+}
+
+void TestStartupLoads::endFromTheTipMakesNoBrowser()
+{
+    writeTipConfig();
+    static char name[] = "tarvela";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<ModalWatcher> watcher;
+    bool browserAtEnd = true;
+    StartOptions options;
+    options.beforeShow = [&](TMainForm& form) {
+        watcher = std::make_unique<ModalWatcher>();
+        QTimer::singleShot(60000, &form, [] { QCoreApplication::exit(99); });
+        // As a logout does while the tip is up.
+        watcher->then([](QWidget*) { std::raise(SIGTERM); });
+    };
+    options.afterLoop = [&](TMainForm& form) {
+        browserAtEnd = form.MechanismGB || form.mechanismList;
+        watcher.reset();
+    };
+    QCOMPARE(runTarvela(1, argv, options), 0);
+    QFile::remove(u"config.ini"_s);
+    QVERIFY(!browserAtEnd);
 }
 
 void TestStartupLoads::toolbarExtensionArrowsAreQtsOwn()
