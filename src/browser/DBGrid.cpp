@@ -4,6 +4,7 @@
 #include "core/ErrorDisplay.h"
 #include "core/Messages.h"
 #include "core/WaitCursor.h"
+#include "data/FbClient.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace tarvela {
@@ -202,10 +204,13 @@ void DBGrid::restoreTyped(const Typed& typed)
                     .arg(cellsText(cells)));
         }
     }
-    if (typed.state == DatasetState::Insert)
-        ds->insert();
-    else if (editing && ds->hasCurrentRow())
-        ds->edit();
+    // A row whose command failed before cancelling it is in its mode still.
+    if (ds->state() == DatasetState::Browse) {
+        if (typed.state == DatasetState::Insert)
+            ds->insert();
+        else if (editing && ds->hasCurrentRow())
+            ds->edit();
+    }
     if (ds->state() != DatasetState::Browse) {
         for (qsizetype i = 0; i < typed.values.size(); ++i) {
             const auto& [field, value] = typed.values[i];
@@ -222,10 +227,8 @@ void DBGrid::restoreTyped(const Typed& typed)
         return;
     const QModelIndex cell = m_model->index(ds->currentRow(), typed.column);
     setCurrentIndex(cell);
-    if (!typed.editorOpen)
-        return;
-    QAbstractItemView::edit(cell);
-    setEditorValue(indexWidget(cell), typed.editorText);
+    if (typed.editorOpen)
+        openEditorWith(cell, typed.editorText);
 }
 
 void DBGrid::reopenEditor(const QPersistentModelIndex& index, const QString& text)
@@ -242,9 +245,19 @@ void DBGrid::reopenEditor(const QPersistentModelIndex& index, const QString& tex
         setCurrentIndex(index);
         if (currentIndex() != index)
             return;
-        QAbstractItemView::edit(currentIndex());
-        setEditorValue(indexWidget(index), text);
+        openEditorWith(currentIndex(), text);
     });
+}
+
+void DBGrid::openEditorWith(const QModelIndex& cell, const QString& text)
+{
+    {
+        // What was typed comes back even where a new edit would be refused
+        // (a server that cannot be reached): its post says why.
+        const QScopedValueRollback reopening(m_reopening, true);
+        QAbstractItemView::edit(cell);
+    }
+    setEditorValue(indexWidget(cell), text);
 }
 
 void DBGrid::followDataset()
@@ -328,11 +341,11 @@ bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
         return false;
     // No editor for a change that cannot be posted: the user learns why at once.
     Dataset* ds = dataset();
-    if (ds && ds->isActive() && index.isValid() && (editTriggers() & trigger) &&
+    if (!m_reopening && ds && ds->isActive() && index.isValid() && (editTriggers() & trigger) &&
         !m_model->columns().at(index.column()).readOnly && ds->state() != DatasetState::Insert) {
         const QString refusal = ds->changeRefusal(ds->isEmpty() ? RowChange::Insert : RowChange::Update);
         if (!refusal.isEmpty()) {
-            showError(refusal);
+            reportError(std::make_exception_ptr(changeRefusedError(refusal)));
             return false;
         }
     }

@@ -100,11 +100,14 @@ private:
     // the box that told the refusal is answered and the editor that held the
     // text has closed; nothing when another editor is open by then.
     void reopenEditor(const QPersistentModelIndex& index, const QString& text);
+    // Opens the cell's editor with a text typed before.
+    void openEditorWith(const QModelIndex& cell, const QString& text);
 
     DatasetModel* m_model;
     TypeAheadBuffer m_typeAhead;
     std::function<QString()> m_deleteQuestion;
     bool m_following = false;
+    bool m_reopening = false;
     bool m_leftClickOnlyMoves = false;
     // Where an error of the model goes while submitEdit() commits an editor.
     QString* m_capturedError = nullptr;

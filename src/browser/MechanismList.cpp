@@ -261,9 +261,13 @@ void MechanismList::Mech_RefreshMIClick()
 void MechanismList::Mech_ReconnectMIClick()
 {
     const DBGrid::Typed typed = MechanismDBG->setTypedAside();
-    {
+    try {
         WaitCursor wait;
         m_dm.Reconnect();
+    } catch (...) {
+        // Back in its editor all the same: the server may still be away.
+        MechanismDBG->restoreTyped(typed);
+        throw;
     }
     MechanismDBG->restoreTyped(typed);
 }

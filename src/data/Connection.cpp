@@ -330,6 +330,9 @@ void Connection::attach(bool create)
     try {
         attachNow(create);
     } catch (const DatabaseError& e) {
+        if (m_lost)
+            if (std::optional<DatabaseError> unreachable = serverUnreachableError(e))
+                throw *std::move(unreachable);
         // A server that took the connection and then said nothing until the
         // timeout: the client's text is kept, after what it means and what to check.
         if (isRemote() && e.hasCode(isc_connect_reject) && waited.elapsed() >= m_timeout * 1000 - 500)
@@ -337,6 +340,7 @@ void Connection::attach(bool create)
         throw;
     }
     client.attached();
+    m_lost = false;
     if (isRemote())
         ServerWatch::instance().watch(m_attachment.get(), attachName(), m_userName.toUtf8(),
                                       m_password.toUtf8(), m_timeout);
@@ -472,6 +476,7 @@ bool Connection::isRemote() const
 
 void Connection::disconnect()
 {
+    m_lost = false;
     if (!m_attachment)
         return;
     std::exception_ptr handlerError;
@@ -508,6 +513,7 @@ void Connection::reconnect()
         m_transaction->abandon();
     if (m_attachment)
         detach();
+    m_lost = true;
     if (m_transaction)
         m_transaction->ensureStarted();
     else

@@ -180,6 +180,9 @@ public:
     void setBeforeConnect(std::function<void()> hook) { m_beforeConnect = std::move(hook); }
 
     bool isConnected() const { return bool(m_attachment); }
+    // Left by reconnect() and not connected again since: the server could
+    // not be reached, and the statements of the datasets are gone.
+    bool isLost() const { return m_lost; }
     // Connects; does nothing when connected. Throws DatabaseError.
     void connect();
     // Creates the database (SQL dialect 3, no default character set) and stays connected.
@@ -191,7 +194,8 @@ public:
     // is durable already nothing else is lost), the transaction starts again,
     // and the open datasets keep the rows they have read and fetch no more;
     // re-query them. Throws DatabaseError when the new connection fails; it
-    // is then tried again by the next statement.
+    // is then tried again by the next statement. Until one succeeds, a server
+    // that cannot be reached is said as serverUnreachableError() says it.
     void reconnect();
     // Drops the connected database and its file.
     void dropDatabase();
@@ -236,6 +240,8 @@ private:
     QList<std::pair<QByteArray, QString>> m_context;
     bool m_contextPending = false;
     std::optional<bool> m_hasJournal;
+    // Left by reconnect() and not connected again since.
+    bool m_lost = false;
 };
 
 } // namespace tarvela

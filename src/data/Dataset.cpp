@@ -661,7 +661,7 @@ void Dataset::requireChange(RowChange change) const
 {
     requireActive();
     if (const QString refusal = changeRefusal(change); !refusal.isEmpty())
-        throw DatabaseError(refusal);
+        throw changeRefusedError(refusal);
 }
 
 void Dataset::insert()

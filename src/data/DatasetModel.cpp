@@ -258,9 +258,14 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
         std::exception_ptr followerFailure;
         try {
             ds->edit();
-        } catch (const Error&) {
-            if (ds->state() == DatasetState::Browse)
-                throw;
+        } catch (const Error& e) {
+            if (ds->state() == DatasetState::Browse) {
+                // Refused before the row took anything (a server that cannot
+                // be reached): the text goes back to its editor.
+                Q_EMIT errorRaised(e.message());
+                Q_EMIT valueRefused(index, value.toString());
+                return false;
+            }
             followerFailure = std::current_exception();
         }
         try {

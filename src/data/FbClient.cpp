@@ -166,6 +166,39 @@ QString connectionLostText()
     return QStringLiteral("Связь с сервером каталога потеряна. Всё сохранённое уже сохранено на сервере.");
 }
 
+QString serverUnreachableText()
+{
+    return QStringLiteral("Сервер каталога недоступен: подключиться к нему снова не удалось. Всё "
+                          "сохранённое уже сохранено на сервере. Попробуйте ещё раз позже: "
+                          "«Переподключиться» (Ctrl+F5).");
+}
+
+std::optional<DatabaseError> serverUnreachableError(const DatabaseError& connectError)
+{
+    // Refused, unanswered, a host not found, or a connection cut on the way.
+    static constexpr qint64 unreachable[] = {isc_network_error, isc_net_connect_err,
+                                             isc_net_connect_listen_err, isc_net_lookup_err,
+                                             isc_connect_reject};
+    const QList<qint64>& codes = connectError.codes();
+    if (!hasLostCode(codes) && std::none_of(std::begin(unreachable), std::end(unreachable),
+                                            [&codes](qint64 code) { return codes.contains(code); }))
+        return std::nullopt;
+    // The connection is still the lost one: what applies to a lost one applies to it.
+    QList<qint64> lost = codes;
+    if (!hasLostCode(lost))
+        lost.append(isc_lost_db_connection);
+    const QString details =
+        connectError.details().isEmpty() ? connectError.message() : connectError.details();
+    return DatabaseError(serverUnreachableText(), std::move(lost), details);
+}
+
+DatabaseError changeRefusedError(const QString& refusal)
+{
+    if (refusal == serverUnreachableText())
+        return DatabaseError(refusal, {isc_lost_db_connection});
+    return DatabaseError(refusal);
+}
+
 bool isConnectionLost(const Error& error)
 {
     const auto* database = dynamic_cast<const DatabaseError*>(&error);

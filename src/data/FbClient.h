@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace tarvela {
@@ -99,6 +100,16 @@ DatabaseError databaseError(const Firebird::FbException& e);
 bool isConnectionLost(const Error& error);
 // What the user reads for such an error, before what to do about it.
 QString connectionLostText();
+// A connect that tried to get a lost connection back and did not reach the
+// server (refused, unanswered, cut again): said in the program's own words,
+// that the server cannot be reached and to try again later, the client's
+// text as the details; it counts as a lost connection (isConnectionLost).
+// Nothing for any other fault of the connect.
+std::optional<DatabaseError> serverUnreachableError(const DatabaseError& connectError);
+QString serverUnreachableText();
+// A refusal of a change (Dataset::changeRefusal) as the error to throw or
+// show: the one of a connection that could not be made again counts as lost.
+DatabaseError changeRefusedError(const QString& refusal);
 [[noreturn]] void throwDatabaseError(const Firebird::FbException& e);
 
 // Runs f; a Firebird error becomes DatabaseError with the rendered status.

@@ -183,6 +183,9 @@ QString Table::ownChangeRefusal(RowChange change) const
         return {};
     if (const QString& missing = m_missingRight[int(change)]; !missing.isEmpty())
         return missing;
+    // Dropped with a connection that could not be made again.
+    if (connection().isLost())
+        return serverUnreachableText();
     static const char* const texts[] = {"Cannot modify a read-only dataset",
                                         "Cannot insert into a read-only dataset",
                                         "Cannot delete from a read-only dataset"};
@@ -264,13 +267,13 @@ std::vector<char> Table::applyPost(const char* row, bool insert)
     Firebird::ITransaction* tra = connection().defaultTransaction().handle();
     if (insert) {
         if (!m_insert)
-            throw DatabaseError(changeRefusal(RowChange::Insert));
+            throw changeRefusedError(changeRefusal(RowChange::Insert));
         const Parameters p = parametersFrom(layout(), row, m_writableColumns);
         m_insert->execute(tra, &p.layout, p.buffer.data());
         return reread(row, true);
     }
     if (!m_update)
-        throw DatabaseError(changeRefusal(RowChange::Update));
+        throw changeRefusedError(changeRefusal(RowChange::Update));
     std::vector<int> columns = m_writableColumns;
     columns.push_back(m_dbKeyColumn);
     const Parameters p = parametersFrom(layout(), row, columns);
@@ -301,7 +304,7 @@ std::vector<char> Table::reread(const char* row, bool byPrimaryKey)
 void Table::applyDelete(const char* row)
 {
     if (!m_delete)
-        throw DatabaseError(changeRefusal(RowChange::Delete));
+        throw changeRefusedError(changeRefusal(RowChange::Delete));
     const Parameters p = parametersFrom(layout(), row, {m_dbKeyColumn});
     m_delete->execute(connection().defaultTransaction().handle(), &p.layout, p.buffer.data());
 }

@@ -85,12 +85,28 @@ bool sawWindowOf(const ModalWatcher& watcher, qsizetype from, const char* classN
     return false;
 }
 
+// The texts of a message box's buttons, in its order.
+QStringList buttonTexts(QWidget* box)
+{
+    QStringList texts;
+    if (auto* message = qobject_cast<QMessageBox*>(box))
+        for (QAbstractButton* button : message->buttons())
+            texts.append(button->text());
+    return texts;
+}
+
 // Runs a command that must fail: exactly one error box with the program's
-// title, answered with OK; returns its text.
-QString failingCommand(ModalWatcher& watcher, const std::function<void()>& command)
+// title, answered with OK; returns its text. buttons, when given, gets the
+// texts of the box's buttons.
+QString failingCommand(ModalWatcher& watcher, const std::function<void()>& command,
+                       QStringList* buttons = nullptr)
 {
     const qsizetype before = watcher.seen().size();
-    watcher.then(ModalWatcher::press(QMessageBox::Ok));
+    watcher.then([buttons](QWidget* box) {
+        if (buttons)
+            *buttons = buttonTexts(box);
+        ModalWatcher::press(QMessageBox::Ok)(box);
+    });
     command();
     const QList<ModalWatcher::Seen> boxes = errorBoxesSince(watcher, before);
     if (boxes.size() != 1) {
@@ -631,6 +647,119 @@ private Q_SLOTS:
         QCOMPARE(t.state(), DatasetState::Browse);
         QCOMPARE(app.dm().MechanismTID->asInteger(), id);
         QCOMPARE(stored(), (QList<QVariantList>{{QVariant(u"Узел"_s), QVariant(name)}}));
+        QVERIFY(closesNormally(f, w));
+    }
+
+    // "Переподключиться" while the server is still away, frozen or stopped:
+    // the box says in Russian that it cannot be reached and to try again
+    // later, the client's text behind the details, and offers the command
+    // again; so does every later command; nothing typed is lost, the program
+    // goes on, and once the server is back the command connects.
+    void reconnectWhileServerAway_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("back");
+        QTest::newRow("paused") << u"pause"_s << u"resume"_s;
+        QTest::newRow("stopped") << u"stop"_s << u"start"_s;
+    }
+    void reconnectWhileServerAway()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, back);
+        if (!TestDatabase::serverMode())
+            QSKIP("needs a database server");
+        const QString control = qEnvironmentVariable("TARVELA_TEST_SERVER_CONTROL");
+        if (control.isEmpty())
+            QSKIP("TARVELA_TEST_SERVER_CONTROL does not name a way to stop the test server");
+        TestDatabase db(demoDatabase());
+        AppHarness app(db);
+        writeConnectionSettings(app.folder(), db.name(), db.user(), db.password(), "Timeout=3\r\n");
+        ModalWatcher& w = app.watcher();
+        TMainForm& f = app.form();
+        app.show();
+        QCOMPARE(app.login(0, u"admin"_s).last(), adminWelcome);
+        DBGrid* grid = f.mechanismList->MechanismDBG;
+        const int id = app.dm().MechanismTID->asInteger();
+        const QModelIndex name = grid->model()->index(rowOfId(*grid, id), 2);
+        QAction* reconnect = f.mechanismList->Mech_ReconnectMI;
+        const auto saysUnreachable = [](const ModalWatcher::Seen& box) {
+            return box.text.startsWith(u"Сервер каталога недоступен"_s) && box.text.contains(u"позже"_s) &&
+                   box.text.contains(u"Всё сохранённое уже сохранено на сервере"_s) &&
+                   !box.text.contains(u"connection"_s) && !box.text.contains(u"network"_s);
+        };
+        const auto seenText = [&w] { return w.seen().last().text + u" | "_s + w.seen().last().details; };
+        const auto editorText = [grid, name] {
+            auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(name));
+            return editor ? std::optional<QString>(editor->text()) : std::nullopt;
+        };
+
+        QVERIFY(QProcess::execute(control, {fault}) == 0);
+        {
+            AtDeadline restore(std::chrono::seconds(60),
+                               [&control, &back](bool) { QProcess::execute(control, {back}); });
+            const QString cut = failingCommand(w, [&] { f.StatB->click(); });
+            QVERIFY2(cut.startsWith(u"Связь с сервером каталога потеряна"_s), qPrintable(cut));
+
+            // A name being typed stays in its editor through two attempts, the
+            // second by the button that the first one's box offers.
+            grid->setCurrentIndex(name);
+            QTest::keyClick(grid, Qt::Key_F2);
+            QVERIFY(editorText());
+            qobject_cast<QLineEdit*>(grid->indexWidget(name))->selectAll();
+            typeText(grid->indexWidget(name), u"Переименован без сервера"_s);
+            qsizetype before = w.seen().size();
+            QStringList buttons;
+            w.then([&buttons](QWidget* box) {
+                buttons = buttonTexts(box);
+                for (QAbstractButton* button : static_cast<QMessageBox*>(box)->buttons())
+                    if (button->text() == u"Переподключиться"_s)
+                        button->click();
+            });
+            w.then(ModalWatcher::press(QMessageBox::Ok));
+            reconnect->trigger();
+            ModalWatcher::processPostedEvents();
+            const QList<ModalWatcher::Seen> boxes = errorBoxesSince(w, before);
+            QCOMPARE(boxes.size(), 2);
+            for (const ModalWatcher::Seen& box : boxes) {
+                QVERIFY2(saysUnreachable(box), qPrintable(box.text));
+                // The client's own text is behind "Показать подробности...".
+                QVERIFY2(box.details.contains(u"network request"_s) || box.details.contains(u"connection"_s),
+                         qPrintable(box.details));
+            }
+            QVERIFY2(buttons.contains(u"OK"_s) && buttons.contains(u"Переподключиться"_s) &&
+                         buttons.contains(u"Показать подробности..."_s),
+                     qPrintable(buttons.join(u", "_s)));
+            QCOMPARE(editorText(), u"Переименован без сервера"_s);
+
+            // A later command that needs the server tries again, and says the same.
+            failingCommand(w, [&] { f.StatB->click(); });
+            QVERIFY2(saysUnreachable(w.seen().last()), qPrintable(seenText()));
+            // The typed name is dropped by Escape; a new edit is refused, saying why.
+            QTest::keyClick(grid->indexWidget(name), Qt::Key_Escape);
+            QVERIFY(!editorText());
+            failingCommand(
+                w, [&] { QTest::keyClick(grid, Qt::Key_F2); }, &buttons);
+            QVERIFY2(saysUnreachable(w.seen().last()), qPrintable(seenText()));
+            QVERIFY2(buttons.contains(u"Переподключиться"_s), qPrintable(buttons.join(u", "_s)));
+            QVERIFY(!editorText());
+            restore.now();
+        }
+        // The server is back: the command connects, and the rename is stored.
+        const qsizetype seen = w.seen().size();
+        reconnect->trigger();
+        QCOMPARE(errorBoxesSince(w, seen).size(), 0);
+        QCOMPARE(app.dm().MechanismTID->asInteger(), id);
+        QVERIFY(viewsShowCurrent(f, app.dm(), db));
+        grid->setCurrentIndex(name);
+        QTest::keyClick(grid, Qt::Key_F2);
+        QVERIFY(editorText());
+        qobject_cast<QLineEdit*>(grid->indexWidget(name))->selectAll();
+        typeText(grid->indexWidget(name), u"Переименован после сервера"_s);
+        QTest::keyClick(grid->indexWidget(name), Qt::Key_Return);
+        ModalWatcher::processPostedEvents();
+        QCOMPARE(errorBoxesSince(w, seen).size(), 0);
+        QCOMPARE(db.mechanismName(id), u"Переименован после сервера"_s);
+        QCOMPARE(w.unexpected(), 0);
         QVERIFY(closesNormally(f, w));
     }
 
