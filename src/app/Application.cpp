@@ -66,9 +66,9 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     }
 }
 
-ProgramInstances::ProgramInstances(const QString& clientLibrary, Controls browser)
+ProgramInstances::ProgramInstances(const QString& clientLibrary, Controls mainWindowParts)
 {
-    MainForm = std::make_unique<TMainForm>(nullptr, browser);
+    MainForm = std::make_unique<TMainForm>(nullptr, mainWindowParts);
     // The dialogs make their controls when they are first shown, not at start-up.
     TipForm = std::make_unique<TTipForm>(MainForm.get(), Controls::AtFirstShow);
     LoginForm = std::make_unique<TLoginForm>(MainForm.get(), Controls::AtFirstShow);
@@ -89,9 +89,10 @@ ProgramInstances::ProgramInstances(const QString& clientLibrary, Controls browse
     MainForm->setUnits(units);
     // A connection lost after login: the box offers the new connection.
     TMainForm* form = MainForm.get();
-    setErrorOffer(
-        {[form](const Error& error) { return !form->LoginB->isEnabled() && isConnectionLost(error); },
-         u"Переподключиться"_s, [form] { invoke(form->mechanismList->Mech_ReconnectMI); }});
+    setErrorOffer({[form](const Error& error) {
+                       return form->LoginB && !form->LoginB->isEnabled() && isConnectionLost(error);
+                   },
+                   u"Переподключиться"_s, [form] { invoke(form->mechanismList->Mech_ReconnectMI); }});
 }
 
 ProgramInstances::~ProgramInstances()
@@ -121,8 +122,8 @@ int runTarvela(int argc, char** argv, const StartOptions& options)
         options.started();
     std::unique_ptr<ProgramInstances> instances;
     try {
-        // The browser, hidden until login, is made by the first show: after
-        // the tip of the day, when that is the first window.
+        // The main window's parts are made by its first show: after the tip
+        // of the day, when that is the first window.
         instances = std::make_unique<ProgramInstances>(options.clientLibrary, Controls::AtFirstShow);
     } catch (const Error& e) {
         // Without the database client library the program ends before any window is shown.

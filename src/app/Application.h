@@ -54,11 +54,11 @@ class TStatForm;
 // (destroying MainDM commits the transaction). Creating MainDM loads the
 // database client library: when it cannot be loaded, the constructor throws
 // Error and the windows made before it are destroyed again. The main window's
-// browser is made at once or at its first show (see TMainForm).
+// parts are made at once or at its first show (see TMainForm).
 class ProgramInstances
 {
 public:
-    explicit ProgramInstances(const QString& clientLibrary = {}, Controls browser = Controls::Now);
+    explicit ProgramInstances(const QString& clientLibrary = {}, Controls mainWindowParts = Controls::Now);
     ~ProgramInstances();
     ProgramInstances(const ProgramInstances&) = delete;
     ProgramInstances& operator=(const ProgramInstances&) = delete;
@@ -79,7 +79,7 @@ struct StartOptions
     // Runs once the application object exists, before any instance is created.
     std::function<void()> started;
     // Runs once every unit exists, right before the main window is shown (its
-    // browser is made by that show).
+    // parts are made by that show).
     std::function<void(TMainForm&)> beforeShow;
     // Runs when the event loop has ended, before the units are destroyed.
     std::function<void(TMainForm&)> afterLoop;

@@ -80,7 +80,7 @@ QList<int> structureGridWidths()
     return {32, 58, 189, 46};
 }
 
-TMainForm::TMainForm(QWidget* parent, Controls browser)
+TMainForm::TMainForm(QWidget* parent, Controls parts)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
@@ -88,22 +88,33 @@ TMainForm::TMainForm(QWidget* parent, Controls browser)
     setWindowTitle(u"Zorv - \"Tarvela-C\""_s);
     setFixedSize(clientWidth, clientHeight);
 
-    ToolbarOnIL = pictures::toolbarOn();
-    ToolbarOffIL = pictures::disabledLooks(ToolbarOnIL);
-    InfoIL = pictures::infoMenu();
-
-    buildToolBar();
-    buildInfoMenu();
-    if (browser == Controls::Now)
-        buildBrowser();
-    connectCommands();
-    addCommandKeys();
+    if (parts == Controls::Now)
+        buildParts();
 
     // Key preview: the application passes every key press through this window first.
     qApp->installEventFilter(this);
 }
 
 TMainForm::~TMainForm() = default;
+
+void TMainForm::buildParts()
+{
+    if (m_partsBuilt)
+        return;
+    m_partsBuilt = true;
+    ToolbarOnIL = pictures::toolbarOn();
+    ToolbarOffIL = pictures::disabledLooks(ToolbarOnIL);
+    InfoIL = pictures::infoMenu();
+    // In the order of the window's parts, which is the order of Tab and of a screen reader.
+    buildToolBar();
+    buildInfoMenu();
+    buildMechanismGroup();
+    buildStructurePages();
+    buildStatusBar();
+    connectCommands();
+    addCommandKeys();
+    buildViews();
+}
 
 void TMainForm::buildToolBar()
 {
@@ -156,18 +167,6 @@ void TMainForm::buildInfoMenu()
     AboutMI->setShortcutContext(Qt::WidgetShortcut);
     InfoB->setMenu(InfoPM);
     InfoB->setPopupMode(QToolButton::InstantPopup);
-}
-
-void TMainForm::buildBrowser()
-{
-    if (m_browserBuilt)
-        return;
-    m_browserBuilt = true;
-    // In the order of the window's parts, which is the order of Tab and of a screen reader.
-    buildMechanismGroup();
-    buildStructurePages();
-    buildStatusBar();
-    buildViews();
 }
 
 void TMainForm::buildMechanismGroup()
@@ -323,7 +322,7 @@ void TMainForm::setUnits(const Units& units)
 
 void TMainForm::buildViews()
 {
-    if (m_units.mainDM && m_browserBuilt && !mechanismList) {
+    if (m_units.mainDM && m_partsBuilt && !mechanismList) {
         // The grids are bound to the data module's sources; they show nothing until login.
         mechanismList = new MechanismList(MechanismGB, *m_units.mainDM, this);
         structureTable = new StructureTable(TableTS, *m_units.mainDM, this);
@@ -439,10 +438,10 @@ void TMainForm::setVisible(bool visible)
         m_firstShowDone = true;
         centreOnDesktop(this);
         // A failing step stops the first show; the window is shown all the same,
-        // with its browser areas.
+        // with its parts.
         runGuarded([this] { FormShow(); });
         if (!ending())
-            runGuarded([this] { buildBrowser(); });
+            runGuarded([this] { buildParts(); });
     }
     QWidget::setVisible(visible);
 }
@@ -456,10 +455,10 @@ void TMainForm::FormShow()
     }
     if (autoShow && m_units.tipForm)
         m_units.tipForm->exec();
-    // A program that ends from the tip needs no browser.
+    // A program that ends from the tip needs no more of its main window.
     if (ending())
         return;
-    buildBrowser();
+    buildParts();
     StatB->setEnabled(false);
     setStatusText(u"Ожидание входа в систему..."_s);
     const QStringList headers = structureGridHeaders();

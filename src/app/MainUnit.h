@@ -39,11 +39,11 @@ class StructureTreePage;
 // It sees key presses meant for any of its widgets before they do (F1, F3), and
 // asks before it closes.
 //
-// The browser areas (hidden until login) with the views in them and their
-// commands, and the status bar below them, are made at once, or at the first
-// show: after the tip of the day of the first show, so that the tip, the first
-// window, is on the screen sooner; the main window shows only once they are
-// there. Until then MechanismGB, StructurePC, the pages and MainSB are null.
+// The window's parts (the image lists, the toolbar and its menu, the browser
+// areas with their views and commands, the status bar) are made at once, or at
+// the first show: after the tip of the day of the first show, so that the tip,
+// the first window, is on the screen sooner; the main window shows only once
+// they are there. Until then the lists are empty and the parts null.
 class TMainForm : public QWidget
 {
     Q_OBJECT
@@ -59,18 +59,18 @@ public:
         TStatForm* statForm = nullptr;
     };
 
-    explicit TMainForm(QWidget* parent = nullptr, Controls browser = Controls::Now);
+    explicit TMainForm(QWidget* parent = nullptr, Controls parts = Controls::Now);
     ~TMainForm() override;
 
-    // With the data module there, the browser views are made now, or with the browser areas.
+    // With the data module there, the browser views are made now, or with the window's parts.
     void setUnits(const Units& units);
     const Units& units() const { return m_units; }
     // Whether the program is ending (its end asked for from outside): a first
-    // show then makes no browser, and the window is not used any more.
+    // show then makes no parts, and the window is not used any more.
     void setEnding(std::function<bool()> ending) { m_ending = std::move(ending); }
     bool ending() const;
 
-    // The browser views, made when the data module and the browser areas are there.
+    // The browser views, made when the data module and the window's parts are there.
     MechanismList* mechanismList = nullptr;
     StructureTable* structureTable = nullptr;
     StructureTreePage* structureTree = nullptr;
@@ -95,14 +95,14 @@ public:
     bool FormCloseQuery();
     void FormKeyDown(int key);
 
-    QToolBar* MainTB;
-    QToolButton* LoginB;
-    QToolButton* StatB;
-    QToolButton* InfoB;
-    QMenu* InfoPM;
-    QAction* TipMI;
-    QAction* N1;
-    QAction* AboutMI;
+    QToolBar* MainTB = nullptr;
+    QToolButton* LoginB = nullptr;
+    QToolButton* StatB = nullptr;
+    QToolButton* InfoB = nullptr;
+    QMenu* InfoPM = nullptr;
+    QAction* TipMI = nullptr;
+    QAction* N1 = nullptr;
+    QAction* AboutMI = nullptr;
     QList<QPixmap> ToolbarOnIL;
     QList<QPixmap> ToolbarOffIL;
     QList<QPixmap> InfoIL;
@@ -127,12 +127,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // The parts of the window, made in this order by the constructor.
+    // The parts of the window, made in this order, once; the views with the data module there.
+    void buildParts();
+    void buildViews();
     void buildToolBar();
     void buildInfoMenu();
-    // The browser areas, the status bar and, with the data module there, the views; once.
-    void buildBrowser();
-    void buildViews();
     void buildMechanismGroup();
     // StructurePC with its table and tree pages; the tree page's detail panel below the tree.
     void buildStructurePages();
@@ -151,7 +150,7 @@ private:
 
     Units m_units;
     bool m_firstShowDone = false;
-    bool m_browserBuilt = false;
+    bool m_partsBuilt = false;
     std::function<bool()> m_ending;
     QLabel* m_statusPanel = nullptr;
     QVBoxLayout* m_treePageLayout = nullptr;

@@ -2,8 +2,8 @@
 // its own process (a test binary of its own, so that nothing another test
 // loaded counts): no image format plug-in (the compiled-in pictures are read
 // as the PNGs they are), no spreadsheet library (loaded by the first XLSX
-// export), no window that is not open, and not the main window's browser
-// (hidden until login), made when the tip of the day is closed.
+// export), no window that is not open, and not the main window's parts, made
+// when the tip of the day is closed.
 #include "app/Application.h"
 #include "app/MainUnit.h"
 #include "browser/MechanismList.h"
@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QMessageBox>
 #include <QStyle>
@@ -18,6 +19,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <link.h>
 
@@ -72,6 +74,18 @@ QStringList describe(QWidget* window)
                 walk(static_cast<QWidget*>(child), depth + 1);
     };
     walk(window, 0);
+    if (auto* form = qobject_cast<TMainForm*>(window)) {
+        for (const QList<QPixmap>* list : {&form->ToolbarOnIL, &form->ToolbarOffIL, &form->InfoIL})
+            for (const QPixmap& picture : *list) {
+                const QImage image = picture.toImage();
+                lines.append(u"Picture "_s + QString::number(image.width()) + u'x' +
+                             QString::number(image.height()) + u' ' +
+                             QString::fromLatin1(QCryptographicHash::hash(
+                                                     QByteArrayView(image.constBits(), image.sizeInBytes()),
+                                                     QCryptographicHash::Sha1)
+                                                     .toHex()));
+            }
+    }
     for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
         lines.append(u"Tab "_s + QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName());
     return lines;
@@ -85,9 +99,9 @@ class TestStartupLoads : public QObject
 
 private Q_SLOTS:
     void firstWindowNeedsNoMore();
-    void browserComesWithTheMainWindow();
-    void browserMadeAtFirstShowIsTheSame();
-    void endFromTheTipMakesNoBrowser();
+    void partsComeWithTheMainWindow();
+    void partsMadeAtFirstShowAreTheSame();
+    void endFromTheTipMakesNoParts();
     void toolbarExtensionArrowsAreQtsOwn();
 };
 
@@ -145,21 +159,22 @@ void TestStartupLoads::firstWindowNeedsNoMore()
     QVERIFY2(!windows.contains(u"tarvela::TRequirementForm"_s), qPrintable(windows.join(u' ')));
 }
 
-void TestStartupLoads::browserComesWithTheMainWindow()
+void TestStartupLoads::partsComeWithTheMainWindow()
 {
     writeTipConfig();
     static char name[] = "tarvela";
     char* argv[] = {name, nullptr};
     std::unique_ptr<ModalWatcher> watcher;
-    bool browserAtTip = true;
-    bool browserWhenShown = false;
+    bool partsAtTip = true;
+    bool partsWhenShown = false;
     StartOptions options;
     options.beforeShow = [&](TMainForm& form) {
         watcher = std::make_unique<ModalWatcher>();
         QTimer::singleShot(60000, &form, [] { QCoreApplication::exit(99); });
         watcher
             ->then([&](QWidget* tip) {
-                browserAtTip = form.MechanismGB || form.StructurePC || form.mechanismList;
+                partsAtTip = form.MainTB || form.LoginB || !form.ToolbarOnIL.isEmpty() || form.MechanismGB ||
+                             form.StructurePC || form.MainSB || form.mechanismList;
                 QTest::keyClick(tip, Qt::Key_Escape);
             })
             .then(ModalWatcher::press(QMessageBox::Yes));
@@ -168,11 +183,12 @@ void TestStartupLoads::browserComesWithTheMainWindow()
             if (!form.isVisible() || QApplication::activeModalWidget())
                 return;
             timer->stop();
-            // The window shows with its browser, and the browser's keys work.
-            browserWhenShown = form.MechanismGB && form.StructurePC && form.StructureSG &&
-                               form.mechanismList && form.structureTable && form.structureTree &&
-                               form.StructureSG->item(0, 2)->text() == u"Название"_s &&
-                               form.findChild<QAction*>(u"RequirementMI"_s);
+            // The window shows with its parts, and the browser's keys work.
+            partsWhenShown = form.LoginB && form.LoginB->isEnabled() && form.ToolbarOnIL.size() == 3 &&
+                             form.MechanismGB && form.StructurePC && form.StructureSG && form.mechanismList &&
+                             form.structureTable && form.structureTree &&
+                             form.StructureSG->item(0, 2)->text() == u"Название"_s &&
+                             form.findChild<QAction*>(u"RequirementMI"_s);
             form.close();
         });
         timer->start(0);
@@ -180,11 +196,11 @@ void TestStartupLoads::browserComesWithTheMainWindow()
     options.afterLoop = [&](TMainForm&) { watcher.reset(); };
     QCOMPARE(runTarvela(1, argv, options), 0);
     QFile::remove(u"config.ini"_s);
-    QVERIFY(!browserAtTip);
-    QVERIFY(browserWhenShown);
+    QVERIFY(!partsAtTip);
+    QVERIFY(partsWhenShown);
 }
 
-void TestStartupLoads::browserMadeAtFirstShowIsTheSame()
+void TestStartupLoads::partsMadeAtFirstShowAreTheSame()
 {
     QFile::remove(u"config.ini"_s);
     static char name[] = "tarvela";
@@ -203,13 +219,13 @@ void TestStartupLoads::browserMadeAtFirstShowIsTheSame()
     QCOMPARE(described[1], described[0]);
 }
 
-void TestStartupLoads::endFromTheTipMakesNoBrowser()
+void TestStartupLoads::endFromTheTipMakesNoParts()
 {
     writeTipConfig();
     static char name[] = "tarvela";
     char* argv[] = {name, nullptr};
     std::unique_ptr<ModalWatcher> watcher;
-    bool browserAtEnd = true;
+    bool partsAtEnd = true;
     StartOptions options;
     options.beforeShow = [&](TMainForm& form) {
         watcher = std::make_unique<ModalWatcher>();
@@ -218,12 +234,12 @@ void TestStartupLoads::endFromTheTipMakesNoBrowser()
         watcher->then([](QWidget*) { std::raise(SIGTERM); });
     };
     options.afterLoop = [&](TMainForm& form) {
-        browserAtEnd = form.MechanismGB || form.mechanismList;
+        partsAtEnd = form.MainTB || form.MechanismGB || form.mechanismList;
         watcher.reset();
     };
     QCOMPARE(runTarvela(1, argv, options), 0);
     QFile::remove(u"config.ini"_s);
-    QVERIFY(!browserAtEnd);
+    QVERIFY(!partsAtEnd);
 }
 
 void TestStartupLoads::toolbarExtensionArrowsAreQtsOwn()
