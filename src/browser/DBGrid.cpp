@@ -55,16 +55,13 @@ DBGrid::DBGrid(DataSource* source, QList<GridColumn> columns, QWidget* parent) :
 
     connect(top, &QHeaderView::sectionClicked, this, &DBGrid::titleClicked);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::followDataset);
-    connect(m_model, &DatasetModel::errorRaised, this, [this](const QString& message) {
+    connect(m_model, &DatasetModel::errorRaised, this, [this](const std::exception_ptr& error) {
         if (m_capturedError) {
-            *m_capturedError = message;
+            *m_capturedError = error;
             return;
         }
         // Shown once the view has finished what it was doing.
-        QTimer::singleShot(0, [message] {
-            const auto [text, details] = displayedError(Error(message));
-            showError(text, details);
-        });
+        QTimer::singleShot(0, [error] { reportError(error); });
     });
     // A text the field cannot take goes back into the cell's editor: it is not lost with the refusal.
     connect(m_model, &DatasetModel::valueRefused, this,
@@ -91,13 +88,13 @@ void DBGrid::submitEdit()
 {
     if (state() == QAbstractItemView::EditingState) {
         if (QWidget* editor = indexWidget(currentIndex())) {
-            QString refusal;
+            std::exception_ptr refusal;
             m_capturedError = &refusal;
             commitData(editor);
             m_capturedError = nullptr;
             closeEditor(editor, QAbstractItemDelegate::NoHint);
-            if (!refusal.isEmpty())
-                throw Error(refusal);
+            if (refusal)
+                std::rethrow_exception(refusal);
         }
     }
     if (Dataset* ds = dataset(); ds && ds->isActive())

@@ -5,6 +5,7 @@
 
 #include <QTableView>
 
+#include <exception>
 #include <functional>
 #include <utility>
 
@@ -110,7 +111,7 @@ private:
     bool m_reopening = false;
     bool m_leftClickOnlyMoves = false;
     // Where an error of the model goes while submitEdit() commits an editor.
-    QString* m_capturedError = nullptr;
+    std::exception_ptr* m_capturedError = nullptr;
 };
 
 } // namespace tarvela

@@ -258,11 +258,11 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
         std::exception_ptr followerFailure;
         try {
             ds->edit();
-        } catch (const Error& e) {
+        } catch (const Error&) {
             if (ds->state() == DatasetState::Browse) {
                 // Refused before the row took anything (a server that cannot
                 // be reached): the text goes back to its editor.
-                Q_EMIT errorRaised(e.message());
+                Q_EMIT errorRaised(std::current_exception());
                 Q_EMIT valueRefused(index, value.toString());
                 return false;
             }
@@ -270,19 +270,19 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
         }
         try {
             f->setAsString(value.toString());
-        } catch (const Error& e) {
+        } catch (const Error&) {
             // A value the field refuses never reached the row: nothing to keep in edit mode.
             if (startedHere)
                 ds->cancel();
-            Q_EMIT errorRaised(e.message());
+            Q_EMIT errorRaised(std::current_exception());
             Q_EMIT valueRefused(index, value.toString());
             return false;
         }
         if (followerFailure)
             std::rethrow_exception(followerFailure);
         ds->post();
-    } catch (const Error& e) {
-        Q_EMIT errorRaised(e.message());
+    } catch (const Error&) {
+        Q_EMIT errorRaised(std::current_exception());
         return false;
     }
     return true;
@@ -321,8 +321,8 @@ void DatasetModel::fetchMore(const QModelIndex& parent)
     try {
         WaitCursor wait;
         dataset()->fetchMore(RowStore::ChunkRows);
-    } catch (const Error& e) {
-        Q_EMIT errorRaised(e.message());
+    } catch (const Error&) {
+        Q_EMIT errorRaised(std::current_exception());
     }
 }
 

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <exception>
+
 namespace tarvela {
 
 // One column of a grid over a dataset.
@@ -62,7 +64,9 @@ public:
     void fetchMore(const QModelIndex& parent) override;
 
 Q_SIGNALS:
-    void errorRaised(const QString& message);
+    // The error, for the program's error display (which tells a lost
+    // connection with its offer to connect again).
+    void errorRaised(std::exception_ptr error);
     // After errorRaised, when the field refused the text itself (a character
     // the database's code page lacks): it never reached the row, which stays
     // as it was. The text typed, for the view to give back to the user.

@@ -490,11 +490,19 @@ private Q_SLOTS:
             editor->selectAll();
             typeText(editor, u"Переименован после связи"_s);
             if (byBox) {
-                const QString post = failingCommand(w, [&] {
-                    QTest::keyClick(editor, Qt::Key_Return);
-                    ModalWatcher::processPostedEvents();
-                });
+                // The grid's refusal of the post offers the new connection, as the views' boxes do.
+                QStringList buttons;
+                const QString post = failingCommand(
+                    w,
+                    [&] {
+                        QTest::keyClick(editor, Qt::Key_Return);
+                        ModalWatcher::processPostedEvents();
+                    },
+                    &buttons);
                 QVERIFY2(post.startsWith(u"Связь с сервером каталога потеряна"_s), qPrintable(post));
+                QVERIFY2(buttons.contains(u"Переподключиться"_s), qPrintable(buttons.join(u", "_s)));
+                QVERIFY2(w.seen().last().details.contains(u"connection"_s),
+                         qPrintable(w.seen().last().details));
             }
             restore.now();
         }
