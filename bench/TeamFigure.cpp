@@ -16,7 +16,8 @@
 // makes every desktop a busy loop, which measures the server's saturation and
 // not a team. It prints the median and the 95th percentile of each action at
 // each count and the server's processor time, in all and per round of the
-// loop (the same work at every count), then checks that every change
+// loop (the same work at every count), and the processors that other work
+// on the machine kept busy meanwhile, then checks that every change
 // a desktop committed is in the database once: the row's quantity is 1 plus
 // the desktop's commits. TARGET: the worst 95th percentile of the read
 // actions at the largest count within 3 times that at one client.
@@ -35,6 +36,7 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -185,6 +187,33 @@ double processSeconds(const QString& pid)
     return double(ticks) / double(sysconf(_SC_CLK_TCK));
 }
 
+// Processor time the whole machine has spent so far, in seconds: the busy
+// fields of the first line of /proc/stat (all but idle and iowait).
+double machineSeconds()
+{
+    QFile stat(u"/proc/stat"_s);
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> f = stat.readLine().simplified().split(' ');
+    qint64 ticks = 0;
+    // cpu user nice system idle iowait irq softirq steal
+    for (int i : {1, 2, 3, 6, 7, 8})
+        ticks += f.value(i).toLongLong();
+    return double(ticks) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Processor time of this process and of its children that have ended.
+double ownSeconds()
+{
+    const auto seconds = [](int who) {
+        rusage use{};
+        getrusage(who, &use);
+        return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+               double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+    };
+    return seconds(RUSAGE_SELF) + seconds(RUSAGE_CHILDREN);
+}
+
 int runTeam(const QStringList& args)
 {
     auto value = [&](const QString& name, const QString& otherwise) {
@@ -245,7 +274,8 @@ int runTeam(const QStringList& args)
     std::vector<qint64> commits(std::size_t(most), 0);
     std::map<int, std::map<QString, std::pair<double, double>>> figures; // count → action → median, p95
     std::map<int, double> serverSeconds;
-    std::map<int, qint64> rounds; // count → rounds of the loop done, one commit each
+    std::map<int, qint64> rounds;    // count → rounds of the loop done, one commit each
+    std::map<int, double> otherWork; // count → processors busy with neither the server nor the desktops
     const QString work = QDir::temp().filePath(u"tarvela-team-%1"_s.arg(QCoreApplication::applicationPid()));
     QDir().mkpath(work);
     for (int count : counts) {
@@ -254,6 +284,9 @@ int runTeam(const QStringList& args)
                 pause));
         std::vector<std::unique_ptr<QProcess>> clients;
         const double before = processSeconds(serverPid);
+        const double machineBefore = machineSeconds();
+        const double ownBefore = ownSeconds();
+        const Stopwatch wall;
         for (int k = 0; k < count; ++k) {
             auto p = std::make_unique<QProcess>();
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -287,6 +320,9 @@ int runTeam(const QStringList& args)
             }
         }
         serverSeconds[count] = processSeconds(serverPid) - before;
+        otherWork[count] =
+            (machineSeconds() - machineBefore - serverSeconds[count] - (ownSeconds() - ownBefore)) /
+            wall.seconds();
         for (const QString& action : actions)
             figures[count][action] = {median(times[action]), percentile(times[action], 0.95)};
     }
@@ -339,6 +375,13 @@ int runTeam(const QStringList& args)
                 u"%1 rounds"_s.arg(rounds[count]), formatTime(perRound(count)), u"at %1 desktop"_s.arg(one),
                 formatTime(perRound(one)), perRound(count) / perRound(one), QString()});
     }
+    // Desktops that wait for a processor the machine gives to other work read
+    // slower on any server; this says how busy the machine was meanwhile.
+    for (int count : counts)
+        addRow(order++, {u"18 Other work on the machine, %1 desktops (%2)"_s.arg(count).arg(mode),
+                         u"%1 processors"_s.arg(sysconf(_SC_NPROCESSORS_ONLN)),
+                         QString::asprintf("%.1f processors busy", qMax(0.0, otherWork[count])), QString(),
+                         QString(), -1, QString()});
     qint64 committed = 0;
     for (qint64 n : commits)
         committed += n;
