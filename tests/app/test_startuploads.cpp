@@ -91,6 +91,44 @@ QStringList describe(QWidget* window)
     return lines;
 }
 
+// Runs the program as shipped, with one tip at start: atTip acts on the tip of
+// the day, the first window; whenShown sees the main window once it is up after
+// the tip, and it is closed then (the question answered); atEnd sees it when the
+// event loop has ended. Returns the exit code.
+int runWithTip(const std::function<void(TMainForm&, QWidget* tip)>& atTip,
+               const std::function<void(TMainForm&)>& whenShown = {},
+               const std::function<void(TMainForm&)>& atEnd = {})
+{
+    writeTipConfig();
+    static char name[] = "tarvela";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<ModalWatcher> watcher;
+    StartOptions options;
+    options.beforeShow = [&](TMainForm& form) {
+        watcher = std::make_unique<ModalWatcher>();
+        QTimer::singleShot(60000, &form, [] { QCoreApplication::exit(99); });
+        watcher->then([&](QWidget* tip) { atTip(form, tip); }).then(ModalWatcher::press(QMessageBox::Yes));
+        auto* timer = new QTimer(&form);
+        QObject::connect(timer, &QTimer::timeout, &form, [&, timer] {
+            if (!form.isVisible() || QApplication::activeModalWidget())
+                return;
+            timer->stop();
+            if (whenShown)
+                whenShown(form);
+            form.close();
+        });
+        timer->start(0);
+    };
+    options.afterLoop = [&](TMainForm& form) {
+        if (atEnd)
+            atEnd(form);
+        watcher.reset();
+    };
+    const int exitCode = runTarvela(1, argv, options);
+    QFile::remove(u"config.ini"_s);
+    return exitCode;
+}
+
 } // namespace
 
 class TestStartupLoads : public QObject
@@ -107,45 +145,19 @@ private Q_SLOTS:
 
 void TestStartupLoads::firstWindowNeedsNoMore()
 {
-    QFile config(u"config.ini"_s);
-    QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    config.write("[Tips]\r\nIsAutoShow=1\r\nNumber=1\r\n[Tip01]\r\nText=Нажмите F1\r\n");
-    config.close();
-
-    static char name[] = "tarvela";
-    char* argv[] = {name, nullptr};
-    std::unique_ptr<ModalWatcher> watcher;
     QStringList loaded;
     QString firstWindow;
     QStringList windows;
-    StartOptions options;
-    options.beforeShow = [&](TMainForm& form) {
-        watcher = std::make_unique<ModalWatcher>();
-        QTimer::singleShot(60000, &form, [] { QCoreApplication::exit(99); });
-        watcher
-            ->then([&](QWidget* tip) {
-                // The tip of the day, the first window, is up: the main window,
-                // the dialogs and the data module are all made.
-                firstWindow = QString::fromLatin1(tip->metaObject()->className());
-                loaded = loadedObjects();
-                for (QWidget* window : QApplication::topLevelWidgets())
-                    windows.append(QString::fromLatin1(window->metaObject()->className()));
-                QTest::keyClick(tip, Qt::Key_Escape);
-            })
-            .then(ModalWatcher::press(QMessageBox::Yes));
-        // Once the main window is up after the tip, it is closed (and the question answered).
-        auto* timer = new QTimer(&form);
-        QObject::connect(timer, &QTimer::timeout, &form, [timer, &form] {
-            if (!form.isVisible() || QApplication::activeModalWidget())
-                return;
-            timer->stop();
-            form.close();
-        });
-        timer->start(0);
-    };
-    options.afterLoop = [&](TMainForm&) { watcher.reset(); };
-    QCOMPARE(runTarvela(1, argv, options), 0);
-    QFile::remove(u"config.ini"_s);
+    QCOMPARE(runWithTip([&](TMainForm&, QWidget* tip) {
+                 // The tip of the day, the first window, is up: the main window,
+                 // the dialogs and the data module are all made.
+                 firstWindow = QString::fromLatin1(tip->metaObject()->className());
+                 loaded = loadedObjects();
+                 for (QWidget* window : QApplication::topLevelWidgets())
+                     windows.append(QString::fromLatin1(window->metaObject()->className()));
+                 QTest::keyClick(tip, Qt::Key_Escape);
+             }),
+             0);
 
     QCOMPARE(firstWindow, u"tarvela::TTipForm"_s);
     // The client library is there: the data module has loaded it.
@@ -161,41 +173,24 @@ void TestStartupLoads::firstWindowNeedsNoMore()
 
 void TestStartupLoads::partsComeWithTheMainWindow()
 {
-    writeTipConfig();
-    static char name[] = "tarvela";
-    char* argv[] = {name, nullptr};
-    std::unique_ptr<ModalWatcher> watcher;
     bool partsAtTip = true;
     bool partsWhenShown = false;
-    StartOptions options;
-    options.beforeShow = [&](TMainForm& form) {
-        watcher = std::make_unique<ModalWatcher>();
-        QTimer::singleShot(60000, &form, [] { QCoreApplication::exit(99); });
-        watcher
-            ->then([&](QWidget* tip) {
-                partsAtTip = form.MainTB || form.LoginB || !form.ToolbarOnIL.isEmpty() || form.MechanismGB ||
-                             form.StructurePC || form.MainSB || form.mechanismList;
-                QTest::keyClick(tip, Qt::Key_Escape);
-            })
-            .then(ModalWatcher::press(QMessageBox::Yes));
-        auto* timer = new QTimer(&form);
-        QObject::connect(timer, &QTimer::timeout, &form, [&, timer] {
-            if (!form.isVisible() || QApplication::activeModalWidget())
-                return;
-            timer->stop();
-            // The window shows with its parts, and the browser's keys work.
-            partsWhenShown = form.LoginB && form.LoginB->isEnabled() && form.ToolbarOnIL.size() == 3 &&
-                             form.MechanismGB && form.StructurePC && form.StructureSG && form.mechanismList &&
-                             form.structureTable && form.structureTree &&
-                             form.StructureSG->item(0, 2)->text() == u"Название"_s &&
-                             form.findChild<QAction*>(u"RequirementMI"_s);
-            form.close();
-        });
-        timer->start(0);
-    };
-    options.afterLoop = [&](TMainForm&) { watcher.reset(); };
-    QCOMPARE(runTarvela(1, argv, options), 0);
-    QFile::remove(u"config.ini"_s);
+    QCOMPARE(runWithTip(
+                 [&](TMainForm& form, QWidget* tip) {
+                     partsAtTip = form.MainTB || form.LoginB || !form.ToolbarOnIL.isEmpty() ||
+                                  form.MechanismGB || form.StructurePC || form.MainSB || form.mechanismList;
+                     QTest::keyClick(tip, Qt::Key_Escape);
+                 },
+                 [&](TMainForm& form) {
+                     // The window shows with its parts, and the browser's keys work.
+                     partsWhenShown = form.LoginB && form.LoginB->isEnabled() &&
+                                      form.ToolbarOnIL.size() == 3 && form.MechanismGB && form.StructurePC &&
+                                      form.StructureSG && form.mechanismList && form.structureTable &&
+                                      form.structureTree &&
+                                      form.StructureSG->item(0, 2)->text() == u"Название"_s &&
+                                      form.findChild<QAction*>(u"RequirementMI"_s);
+                 }),
+             0);
     QVERIFY(!partsAtTip);
     QVERIFY(partsWhenShown);
 }
@@ -221,24 +216,13 @@ void TestStartupLoads::partsMadeAtFirstShowAreTheSame()
 
 void TestStartupLoads::endFromTheTipMakesNoParts()
 {
-    writeTipConfig();
-    static char name[] = "tarvela";
-    char* argv[] = {name, nullptr};
-    std::unique_ptr<ModalWatcher> watcher;
     bool partsAtEnd = true;
-    StartOptions options;
-    options.beforeShow = [&](TMainForm& form) {
-        watcher = std::make_unique<ModalWatcher>();
-        QTimer::singleShot(60000, &form, [] { QCoreApplication::exit(99); });
-        // As a logout does while the tip is up.
-        watcher->then([](QWidget*) { std::raise(SIGTERM); });
-    };
-    options.afterLoop = [&](TMainForm& form) {
-        partsAtEnd = form.MainTB || form.MechanismGB || form.mechanismList;
-        watcher.reset();
-    };
-    QCOMPARE(runTarvela(1, argv, options), 0);
-    QFile::remove(u"config.ini"_s);
+    // SIGTERM, as a logout sends it, while the tip is up.
+    QCOMPARE(runWithTip([](TMainForm&, QWidget*) { std::raise(SIGTERM); }, {},
+                        [&](TMainForm& form) {
+                            partsAtEnd = form.MainTB || form.MechanismGB || form.mechanismList;
+                        }),
+             0);
     QVERIFY(!partsAtEnd);
 }
 
