@@ -57,6 +57,9 @@ public:
     // conflict with another connection or a missing right. A call inside the
     // change of another runs as part of the outer one.
     void makeDurable(const std::function<void()>& change);
+    // Whether a makeDurable() change is running: then nothing may be
+    // committed until it ends.
+    bool changing() const { return m_changeDepth > 0; }
 
     // Ends the snapshot without losing anything, so that later statements see
     // what other connections have committed: every dataset's pending row is

@@ -99,17 +99,22 @@ void CatalogueEditor::change(const QByteArray& sql, const QVariantList& paramete
 
 void CatalogueEditor::changeStructure(const QByteArray& sql, const QVariantList& parameters)
 {
+    changeStructure([&] { change(sql, parameters); });
+}
+
+void CatalogueEditor::changeStructure(const std::function<void()>& attempt)
+{
     try {
-        change(sql, parameters);
+        attempt();
     } catch (const DatabaseError& e) {
         // The cycle guard lets one structural change through at a time and
         // refuses one whose snapshot misses another's: with the catalogue as
         // it is now (F5's refresh, which loses nothing), the change is tried
         // once more, and only a second refusal is told.
-        if (!isConcurrentChangeError(e))
+        if (!isConcurrentChangeError(e) || m_dm.TarvelaTr->changing())
             throw;
         m_dm.Refresh();
-        change(sql, parameters);
+        attempt();
     }
 }
 

@@ -117,6 +117,14 @@ public:
     // A change of what contains what: tried a second time on a fresh snapshot
     // when another connection's structural change stands in its way.
     void changeStructure(const QByteArray& sql, const QVariantList& parameters);
+    // The same for a change of any number of statements: attempt runs, and
+    // when another connection's structural change stands in its way (the
+    // cycle guard's update conflict), the catalogue is refreshed as F5 does
+    // and attempt runs once more on the fresh snapshot; only a second refusal
+    // is thrown. attempt does its own checks of the rows it changes, so that
+    // they hold on the snapshot it runs on. Inside another durable change,
+    // which a refresh would commit half done, attempt runs once.
+    void changeStructure(const std::function<void()>& attempt);
     // Runs several changes as one: every one of them is stored, or none; the
     // first error stops it and is thrown.
     void changeTogether(const std::function<void()>& changes);

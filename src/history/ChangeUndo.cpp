@@ -160,7 +160,12 @@ void ChangeUndo::step(QList<Entry>& from, QList<Entry>& to)
         return;
     Entry entry = from.last();
     label(entry);
-    const auto [group, mechanisms] = revert(entry);
+    // On a snapshot older than another connection's structural change, the
+    // undo is refused by the cycle guard; it is tried once more on a fresh
+    // one, where revert() checks the rows anew.
+    std::pair<qint64, bool> done;
+    CatalogueEditor(m_dm).changeStructure([&] { done = revert(entry); });
+    const auto [group, mechanisms] = done;
     from.removeLast();
     if (group != 0)
         to.append({group, entry.label});

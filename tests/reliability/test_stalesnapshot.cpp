@@ -1,0 +1,152 @@
+// Every command that changes what contains what, on a desktop whose snapshot
+// is older than another client's structural change: the cycle guard refuses
+// its first try, the program refreshes and tries once more, and the user sees
+// the change made, with no box.
+#include "app/MainUnit.h"
+#include "core/Error.h"
+#include "data/DataUnit.h"
+#include "editing/CatalogueEditing.h"
+#include "editing/CatalogueEditor.h"
+#include "engineering/EngineeringCommands.h"
+#include "history/HistoryCommands.h"
+#include "import/ImportCommands.h"
+#include "support/AppHarness.h"
+#include "support/TestDatabase.h"
+#include "support/TestMain.h"
+
+#include <QAction>
+#include <QTemporaryDir>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+using namespace tarvela;
+
+namespace {
+
+// Every composition row as another client reads it now: "whole:constituent×quantity".
+QStringList rows(const TestDatabase& db)
+{
+    QStringList rows;
+    for (const QVariantList& r :
+         db.select("select MECHANISM_ID, CONSTITUENT_ID, QUANTITY from TCOMPOSITION order by 1, 2"))
+        rows.append(u"%1:%2×%3"_s.arg(r.value(0).toLongLong())
+                        .arg(r.value(1).toLongLong())
+                        .arg(r.value(2).toLongLong()));
+    return rows;
+}
+
+// The program with the editing tests' catalogue, logged in as the administrator.
+struct Session
+{
+    explicit Session(const TestDatabase& db) : app(db)
+    {
+        app.show();
+        app.login(0, u"admin"_s);
+        editing = app.form().findChild<CatalogueEditing*>();
+        history = app.form().findChild<HistoryCommands*>();
+        engineering = app.form().findChild<EngineeringCommands*>();
+        import = app.form().findChild<ImportCommands*>();
+    }
+    AppHarness app;
+    CatalogueEditing* editing = nullptr;
+    HistoryCommands* history = nullptr;
+    EngineeringCommands* engineering = nullptr;
+    ImportCommands* import = nullptr;
+    QTemporaryDir files;
+};
+
+// A command: what this desktop does before the other client's change, then
+// the command itself, and the rows it adds and removes.
+struct Case
+{
+    const char* name;
+    std::function<void(Session&)> before;
+    std::function<void(Session&)> command;
+    QStringList added;
+    QStringList removed;
+};
+
+const QList<Case>& cases()
+{
+    static const QList<Case> all = {
+        {"add a constituent",
+         {},
+         [](Session& s) { s.editing->editor.addConstituent(16, 4, 2); },
+         {u"16:4×2"_s},
+         {}},
+        {"undo of a removal",
+         [](Session& s) { s.editing->editor.removeConstituent(3, 5); },
+         [](Session& s) { s.history->UndoMI->trigger(); },
+         {u"3:5×1"_s},
+         {}},
+        {"redo of an addition",
+         [](Session& s) {
+             s.editing->editor.addConstituent(7, 4, 3);
+             s.history->UndoMI->trigger();
+         },
+         [](Session& s) { s.history->RedoMI->trigger(); },
+         {u"7:4×3"_s},
+         {}},
+    };
+    return all;
+}
+
+} // namespace
+
+class TestStaleSnapshot : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void commandOnAStaleSnapshot_data();
+    void commandOnAStaleSnapshot();
+};
+
+void TestStaleSnapshot::commandOnAStaleSnapshot_data()
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < cases().size(); ++i)
+        QTest::newRow(cases()[i].name) << i;
+}
+
+void TestStaleSnapshot::commandOnAStaleSnapshot()
+{
+    QFETCH(int, index);
+    const Case& c = cases()[index];
+    TestDatabase db(TestDatabase::catalogue() << u"tests/editing/fixture.sql"_s);
+    Session s(db);
+    QVERIFY(s.editing && s.history && s.engineering && s.import);
+    if (c.before)
+        c.before(s);
+    if (QTest::currentTestFailed())
+        return;
+    // Another client's structural change, committed after this desktop's snapshot began.
+    db.execute("insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (15, 6, 7)");
+    QStringList expected = rows(db);
+    const int boxes = int(s.app.watcher().seen().size());
+    QString error;
+    try {
+        c.command(s);
+    } catch (const Error& e) {
+        error = e.message();
+    }
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(error, QString());
+    QTRY_COMPARE(s.app.watcher().pending(), 0);
+    QCOMPARE(s.app.watcher().unexpected(), 0);
+    for (const ModalWatcher::Seen& seen : s.app.watcher().seen().mid(boxes))
+        QVERIFY2(seen.icon != QMessageBox::Critical && seen.icon != QMessageBox::Warning,
+                 qPrintable(seen.text));
+    for (const QString& row : c.removed)
+        QVERIFY2(expected.removeOne(row), qPrintable(row));
+    expected += c.added;
+    expected.sort();
+    QStringList stored = rows(db);
+    stored.sort();
+    QCOMPARE(stored, expected);
+}
+
+TARVELA_DB_TEST_MAIN(TestStaleSnapshot)
+#include "test_stalesnapshot.moc"
