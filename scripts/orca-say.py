@@ -200,8 +200,12 @@ def compare_mode(orca):
     step(orca, r'^Сравнить с\.\.\.$', 'comparing with 102', ['type:102', 'Return'])
     step(orca, '^Сравнение составов$', 'Alt+Р to the mode', ['alt+Cyrillic_er'],
          must=[r'Режим[^\n]*выпадающий список', r'(?m)^До материалов\.?$'])
-    step(orca, '^Сравнение составов$', 'Down in the mode', ['Down'], must=[r'(?m)^До деталей\.?$'])
-    step(orca, '^Сравнение составов$', 'Up in the mode', ['Up'], must=[r'(?m)^До материалов\.?$'])
+    # A new mode tells the new summary, the keyboard staying on the mode.
+    step(orca, '^Сравнение составов$', 'Down in the mode', ['Down'],
+         must=[r'(?m)^До деталей\.?$', r'Добавлено: \d+, удалено: \d+, изменено: \d+'],
+         must_not=['Сравнение составов рамка'])
+    step(orca, '^Сравнение составов$', 'Up in the mode', ['Up'],
+         must=[r'(?m)^До материалов\.?$', r'Добавлено: \d+, удалено: \d+, изменено: \d+'])
     step(orca, '^Сравнение составов$', 'Escape closes it', ['Escape'])
 
 
@@ -276,6 +280,12 @@ def answers(orca):
          must=[r'Итого в механизмах верхнего уровня[^\n]*\nтаблица с 1 строк[^\n]*\n101\.'])
     step(orca, '^Применяемость$', 'Tab into the where-used tree', ['Tab', 'Tab'],
          must=[r'Где применяется дерево\.?\nОсциллограф цифровой двухканальный ОЦ-2'])
+    # The window follows the list from behind, and tells its new answer there.
+    step(orca, MAIN_WINDOW, 'Down in the list behind where-used', ['Down'],
+         must=[r'(?m)^202\.$', r'Механизм: 202 - \[[^\n]*(Прямых применений: \d+|Не применяется)'],
+         must_not=['Применяемость рамка'])
+    step(orca, MAIN_WINDOW, 'Up in the list behind where-used', ['Up'],
+         must=[r'Механизм: 201 - \[Модуль\] Модуль входной[^\n]*Прямых применений: 1'])
     step(orca, '^Применяемость$', 'Escape closes it', ['Escape'])
     step(orca, MAIN_WINDOW, 'Ctrl+K', ['ctrl+k'])
     step(orca, r'^Сравнить с\.\.\.$', 'typing in compare', ['type:102'],

@@ -240,8 +240,15 @@ private:
 
 // The property that marks a line of text as one whose changes are told.
 constexpr char announcingProperty[] = "tarvelaAnnouncing";
+// The words last told of an announcing line in place of its text.
+constexpr char announcementProperty[] = "tarvelaAnnouncement";
+// Marks an announcing line that is not read as it comes on screen.
+constexpr char onlyWhenToldProperty[] = "tarvelaAnnouncedOnlyWhenTold";
+// Whether the event passing is one that tells an announcing line.
+bool telling = false;
 
-// A line of text whose changes are told as notifications, read by its text.
+// A line of text whose changes are told as notifications, read by its text
+// or by the words told in its place.
 class AnnouncingLineAccessible : public QAccessibleWidget
 {
 public:
@@ -249,8 +256,10 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Name)
-            return static_cast<QLabel*>(widget())->text();
+        if (t == QAccessible::Name) {
+            const QString words = widget()->property(announcementProperty).toString();
+            return words.isEmpty() ? static_cast<QLabel*>(widget())->text() : words;
+        }
         return QAccessibleWidget::text(t);
     }
 };
@@ -370,7 +379,9 @@ bool isInPopup(const QWidget* widget)
 //   the keyboard focus, which Qt tells as a move of the focus (a reader then
 //   reads that view instead of the control the user is in);
 // - the text typed into a password field and taken out of it, which Qt tells
-//   as it is (a reader spells the password).
+//   as it is (a reader spells the password);
+// - an announcing line that comes on screen with its window, when it is to be
+//   read only when it is told.
 bool misleads(const QAccessibleEvent& event)
 {
     QObject* object = event.object();
@@ -385,6 +396,8 @@ bool misleads(const QAccessibleEvent& event)
     case QAccessible::TextRemoved:
     case QAccessible::TextUpdated:
         return hidesItsText(object);
+    case QAccessible::ObjectShow:
+        return !telling && object->property(onlyWhenToldProperty).toBool();
     default:
         return false;
     }
@@ -538,18 +551,28 @@ void showEveryKey(QAction* action, const QList<QKeySequence>& keys)
     action->setText(action->text().section(u'\t', 0, 0) + u'\t' + shown.join(QStringLiteral(", ")));
 }
 
-void makeAnnouncing(QLabel* line)
+void makeAnnouncing(QLabel* line, AnnouncedWhen when)
 {
     line->setProperty(announcingProperty, true);
+    line->setProperty(onlyWhenToldProperty, when == AnnouncedWhen::Told);
 }
 
 void announce(QLabel* line)
 {
-    if (!line->isVisible() || line->text().isEmpty())
+    announce(line, QString());
+}
+
+void announce(QLabel* line, const QString& words)
+{
+    // Read when the screen reader asks for the notification's name, after the event.
+    line->setProperty(announcementProperty, words);
+    if (!line->isVisible() || (words.isEmpty() && line->text().isEmpty()))
         return;
     // A screen reader reads a notification as it comes on screen.
     QAccessibleEvent shown(line, QAccessible::ObjectShow);
+    telling = true;
     QAccessible::updateAccessibility(&shown);
+    telling = false;
 }
 
 void installAccessibility()

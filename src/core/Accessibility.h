@@ -29,12 +29,22 @@ namespace tarvela {
 //   reader then reads as the menu opens.
 void installAccessibility();
 
+// When a screen reader hears an announcing line: as it comes on screen (with
+// its window) and when it is told, or only when it is told.
+enum class AnnouncedWhen
+{
+    ShownOrTold,
+    Told
+};
 // Makes a line of text one whose changes a screen reader hears: it is told
 // as a notification, read by its text. Before the line is first shown.
-void makeAnnouncing(QLabel* line);
+void makeAnnouncing(QLabel* line, AnnouncedWhen when = AnnouncedWhen::ShownOrTold);
 // Tells a screen reader the text of an announcing line, which it reads at
 // once (as a notification) wherever the user is.
 void announce(QLabel* line);
+// Tells a screen reader the given words as the announcing line's
+// notification, in place of its text (which stays as it is on screen).
+void announce(QLabel* line, const QString& words);
 
 // Shows every key of a menu item next to its caption (a menu shows the first
 // one only): its own shortcuts, or the keys given, which another control takes.

@@ -181,8 +181,10 @@ void TCompareForm::RefreshCompare()
     Model->setRows({});
     SummaryL->clear();
     describe();
-    if (!m_first || !m_second)
+    if (!m_first || !m_second) {
+        tellReaders();
         return;
+    }
     WaitCursor wait;
     const QList<TData> first = readFullComposition(m_connection, m_first->ID, tillMaterials(), m_firstMoment);
     const QList<TData> second =
@@ -191,6 +193,7 @@ void TCompareForm::RefreshCompare()
     SummaryL->setText(summaryText(summarize(rows)));
     describe();
     Model->setRows(std::move(rows));
+    tellReaders();
 }
 
 } // namespace tarvela

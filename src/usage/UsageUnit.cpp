@@ -142,6 +142,7 @@ void TUsageForm::RefreshUsage()
     const std::optional<TData> mechanism = selectedMechanism(*m_dm);
     if (!mechanism) {
         clearViews(u"Механизм не выбран"_s);
+        tellReaders();
         return;
     }
     clearViews(u"Механизм: "_s + mechanismCaption(*mechanism));
@@ -174,6 +175,7 @@ void TUsageForm::RefreshUsage()
     TotalsModel->setRecords(std::move(totals), std::move(overflowed));
     SummaryL->setText(usageSummaryText(directUses, topLevel));
     describe();
+    tellReaders();
     m_shown = mechanism;
     if (overflows > 0)
         throw Error(overflowMessage(overflows));

@@ -1,5 +1,6 @@
 #include "usage/UsageViews.h"
 
+#include "core/Accessibility.h"
 #include "core/Error.h"
 #include "core/ErrorDisplay.h"
 #include "core/Windows.h"
@@ -19,11 +20,15 @@ ToolWindow::ToolWindow(QWidget* parent) : QWidget(parent, Qt::Window) {}
 
 void ToolWindow::openInFront(const std::function<void()>& read)
 {
+    // The window's description is read as it comes to the front: nothing of it is told twice.
+    m_opening = true;
     show();
     raise();
     activateWindow();
     FirstFailure failure;
     failure.run(read);
+    m_opening = false;
+    m_told = m_described;
     if (const std::exception_ptr error = failure.take())
         reportError(error);
     // The box has handed the focus back to the window it was shown over.
@@ -33,11 +38,31 @@ void ToolWindow::openInFront(const std::function<void()>& read)
 
 void ToolWindow::describeForReaders(const QStringList& lines)
 {
+    m_described.clear();
     QStringList said;
-    for (const QString& line : lines)
+    for (const QString& line : lines) {
+        m_described.append(line.isEmpty() || line.endsWith(u'.') ? line : line + u'.');
         if (!line.isEmpty())
-            said.append(line.endsWith(u'.') ? line : line + u'.');
+            said.append(m_described.last());
+    }
     setAccessibleDescription(said.join(u' '));
+}
+
+void ToolWindow::tellReaders()
+{
+    if (m_opening)
+        return;
+    // The lines below a changed one are about what changed too (the summary of another mechanism).
+    qsizetype first = 0;
+    while (first < m_described.size() && first < m_told.size() && m_told[first] == m_described[first])
+        ++first;
+    QStringList changed;
+    for (qsizetype i = qMin(first, m_described.size() - 1); i >= 0 && i < m_described.size(); ++i)
+        if (!m_described[i].isEmpty())
+            changed.append(m_described[i]);
+    m_told = m_described;
+    if (isVisible())
+        announce(SummaryL, changed.join(u' '));
 }
 
 void ToolWindow::addClosingRow(QBoxLayout* layout)
@@ -45,6 +70,8 @@ void ToolWindow::addClosingRow(QBoxLayout* layout)
     auto* row = new QHBoxLayout;
     SummaryL = new QLabel(this);
     SummaryL->setObjectName(u"SummaryL"_s);
+    // Read when it changes, not as the window shows: the window's description says it then.
+    makeAnnouncing(SummaryL, AnnouncedWhen::Told);
     row->addWidget(SummaryL, 1);
     CloseB = new QPushButton(u"Закрыть"_s, this);
     CloseB->setObjectName(u"CloseB"_s);

@@ -36,6 +36,11 @@ protected:
     // description: a screen reader reads it after the title when the window
     // comes to the front, where it reads no line of text by itself.
     void describeForReaders(const QStringList& lines);
+    // At the end of a refresh while the window is shown (not as it comes to
+    // the front): tells a screen reader the lines from the first that changed
+    // since it last heard them (the summary when none did) as a notification,
+    // wherever the keyboard is, which stays where it is.
+    void tellReaders();
 
     // Adds the row of the summary line and the button to the window's layout.
     void addClosingRow(QBoxLayout* layout);
@@ -45,6 +50,10 @@ protected:
 
 private:
     bool m_placed = false;
+    bool m_opening = false;
+    // The lines as they are now, and as a screen reader last heard them.
+    QStringList m_described;
+    QStringList m_told;
 };
 
 // A read-only table over a model, in the look of the program's grids: bold

@@ -53,6 +53,13 @@ QString readerDescription(QWidget& window)
     return QAccessible::queryAccessibleInterface(&window)->text(QAccessible::Description);
 }
 
+// What a screen reader last heard told of a shown window's answer, as a notification.
+QString readerNotice(ToolWindow& window)
+{
+    QAccessibleInterface* line = QAccessible::queryAccessibleInterface(window.SummaryL);
+    return line->role() == QAccessible::Notification ? line->text(QAccessible::Name) : QString();
+}
+
 QString cell(const QVariant& v)
 {
     return v.isNull() ? u"null"_s : v.toString().trimmed();
@@ -608,6 +615,9 @@ void TestUsage::usageWindowFollowsTheList()
     QCOMPARE(treeLines(*w.UsageTV->model()),
              (QStringList{u"Модуль М (1)"_s, u"  Прибор А (2)"_s, u"  Прибор Б (1)"_s,
                           u"  Прибор А, вариант 2 (2)"_s}));
+    // A screen reader is told the new heading and summary, wherever the keyboard is.
+    QVERIFY(readerDescription(w).startsWith(u"Механизм: 21 - [Узел] Узел У2. Прямых применений: 1,"_s));
+    QCOMPARE(readerNotice(w), readerDescription(w));
 
     // A mechanism used nowhere: both views empty.
     QVERIFY(p.app.selectMechanism(50));
@@ -803,6 +813,8 @@ void TestUsage::compareWindow()
     QCOMPARE(c.CompareSG->model()->rowCount(), 3);
     QCOMPARE(c.SummaryL->text(), u"Добавлено: 1, удалено: 1, изменено: 1, без изменений: 4"_s);
     QVERIFY(readerDescription(c).endsWith(u"Добавлено: 1, удалено: 1, изменено: 1, без изменений: 4."_s));
+    // The mechanisms stay: a screen reader is told the new summary alone.
+    QCOMPARE(readerNotice(c), u"Добавлено: 1, удалено: 1, изменено: 1, без изменений: 4."_s);
 
     // Another second mechanism from the window itself; a cancelled picker changes nothing.
     watcher.then(ModalWatcher::pressEscape());
