@@ -308,6 +308,11 @@ def composition_pages(orca):
          must=[r'(?m)Дерево состава[^\n]*\n[^\n]+\nуровень 1\.?$'], must_not=['панель с уровнями'])
     step(orca, MAIN_WINDOW, 'Down in the tree', ['Down'], must=[r'(?m)^уровень 2\.?$'])
     step(orca, MAIN_WINDOW, 'Down again', ['Down'], must=[r'(?m)^уровень 3\.?$'])
+    # Collapsing and expanding a node says its new state.
+    step(orca, MAIN_WINDOW, 'Left collapses the node', ['Left'], must=[r'(?m)^уведомление свёрнуто\.?$'])
+    step(orca, MAIN_WINDOW, 'Right expands it', ['Right'], must=[r'(?m)^уведомление развёрнуто\.?$'])
+    step(orca, MAIN_WINDOW, 'Down to the next node', ['Down'], must=[r'(?m)^уровень 4\.?$'],
+         must_not=['уведомление'])
 
 
 def main():

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace tarvela {
 
 namespace {
@@ -438,6 +440,44 @@ void tellCurrentItem(QAbstractItemView* view)
     tellFocusedItem(view, view->currentIndex());
 }
 
+// Qt tells no change of a node's expanded state to the accessibility bus,
+// and a screen reader takes a node told as focused again for the one it has
+// read. A node of a focused tree that is expanded or collapsed while it is
+// current has its new state told as a notification, by an empty line of no
+// size that the tree holds for it.
+constexpr char followsExpansionProperty[] = "tarvelaFollowsExpansion";
+
+void tellExpansion(QTreeView* tree, const QModelIndex& node, bool expanded)
+{
+    if (!node.isValid() || !tree->hasFocus() ||
+        node.siblingAtColumn(0) != tree->currentIndex().siblingAtColumn(0))
+        return;
+    auto* line = tree->findChild<QLabel*>(u"ExpansionL"_s, Qt::FindDirectChildrenOnly);
+    if (!line) {
+        line = new QLabel(tree);
+        line->setObjectName(u"ExpansionL"_s);
+        makeAnnouncing(line, AnnouncedWhen::Told);
+        line->setGeometry(0, 0, 0, 0);
+        line->show();
+    }
+    announce(line, expanded ? u"развёрнуто"_s : u"свёрнуто"_s);
+}
+
+void followExpansion(QTreeView* tree)
+{
+    if (tree->property(followsExpansionProperty).toBool())
+        return;
+    tree->setProperty(followsExpansionProperty, true);
+    const auto told = [tree](bool expanded) {
+        return [tree, expanded](const QModelIndex& node) {
+            if (QAccessible::isActive())
+                tellExpansion(tree, node, expanded);
+        };
+    };
+    QObject::connect(tree, &QTreeView::expanded, tree, told(true));
+    QObject::connect(tree, &QTreeView::collapsed, tree, told(false));
+}
+
 // A closed drop-down list that has the keyboard focus tells its chosen item
 // as focused when it gets the focus and at each new choice: a screen reader
 // reads the value of a drop-down list from the selection of its list, which
@@ -485,6 +525,8 @@ protected:
     {
         if (event->type() == QEvent::FocusIn && QAccessible::isActive())
             if (auto* view = qobject_cast<QAbstractItemView*>(watched); view && !isInPopup(view)) {
+                if (auto* tree = qobject_cast<QTreeView*>(view))
+                    followExpansion(tree);
                 // After the view's own focus event, which Qt raises on its own focus-in.
                 QPointer<QAbstractItemView> guarded(view);
                 QMetaObject::invokeMethod(

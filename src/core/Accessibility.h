@@ -20,6 +20,8 @@ namespace tarvela {
 // - a list, table or tree without the keyboard focus tells no move of the
 //   focus when its current item changes, and one that gets the focus tells
 //   its current item as focused, so that a screen reader reads where the user is;
+// - a node of a focused tree that is expanded or collapsed tells its new
+//   state ("развёрнуто", "свёрнуто") as a notification;
 // - a password field tells no text that is typed into it or taken out;
 // - Shift+F10 and the Menu key open the context menu of the focused control,
 //   in a grid or a tree over its current row, which stays where it is. The
