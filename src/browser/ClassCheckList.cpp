@@ -130,6 +130,11 @@ ClassCheckList::ClassCheckList(QWidget* parent) : QListWidget(parent)
 {
     static const bool installed = (QAccessible::installFactory(classListRole), true);
     Q_UNUSED(installed);
+    // A list made while a screen reader listens has had an interface made for it by
+    // Qt's own factory already, as the list widget's model was set: it is made anew.
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(this);
+    if (made && !dynamic_cast<ClassListAccessible*>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     // Space on the current class: its new state.
     connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         QAccessible::State checked;
