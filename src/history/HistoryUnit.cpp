@@ -1,6 +1,7 @@
 #include "history/HistoryUnit.h"
 
 #include "browser/StructureRows.h"
+#include "core/Error.h"
 #include "core/ErrorDisplay.h"
 #include "core/WaitCursor.h"
 #include "data/DataUnit.h"
@@ -132,11 +133,16 @@ void THistoryForm::RefreshHistory()
     } else {
         m_subject = u"весь каталог"_s;
     }
-    {
+    setWindowTitle(u"История изменений: "_s + m_subject);
+    try {
         WaitCursor wait;
         model->load(*m_dm.TarvelaDB, f);
+    } catch (const Error&) {
+        // Nothing of what was shown before, and it says why.
+        model->clear();
+        SummaryL->setText(u"История не прочитана"_s);
+        throw;
     }
-    setWindowTitle(u"История изменений: "_s + m_subject);
     SummaryL->setText(u"Изменений: %1"_s.arg(model->rowCount()));
     if (model->rowCount() > 0)
         HistorySG->setCurrentIndex(model->index(0, 0));

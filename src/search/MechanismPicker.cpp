@@ -138,9 +138,11 @@ void MechanismPicker::search()
     m_delay->stop();
     m_dirty = false;
     m_result = {};
+    m_failed = true;
     runGuarded([this] {
         WaitCursor wait;
         m_result = findMechanisms(m_connection, SearchE->text(), shownLimit);
+        m_failed = false;
     });
     showResult();
     Q_EMIT searched();
@@ -156,7 +158,8 @@ void MechanismPicker::showResult()
     MatchesTV->addTopLevelItems(items);
     if (!items.isEmpty())
         MatchesTV->setCurrentItem(items.first());
-    CountL->setText(matchCountText(m_result, shownLimit));
+    // A search that failed found nothing either, but says that it did not search.
+    CountL->setText(m_failed ? u"Поиск не выполнен"_s : matchCountText(m_result, shownLimit));
     announce(CountL);
     updateButtons();
 }

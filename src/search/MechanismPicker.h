@@ -77,6 +77,7 @@ private:
     QFormLayout* m_fields;
     QTimer* m_delay;
     bool m_dirty = true;
+    bool m_failed = false; // the last search
     std::function<bool(const MechanismMatch&)> m_taking;
 };
 

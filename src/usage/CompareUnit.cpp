@@ -1,6 +1,7 @@
 #include "usage/CompareUnit.h"
 
 #include "browser/StructureRows.h"
+#include "core/Error.h"
 #include "core/ErrorDisplay.h"
 #include "core/WaitCursor.h"
 #include "data/DataUnit.h"
@@ -186,9 +187,17 @@ void TCompareForm::RefreshCompare()
         return;
     }
     WaitCursor wait;
-    const QList<TData> first = readFullComposition(m_connection, m_first->ID, tillMaterials(), m_firstMoment);
-    const QList<TData> second =
-        readFullComposition(m_connection, m_second->ID, tillMaterials(), m_secondMoment);
+    QList<TData> first;
+    QList<TData> second;
+    try {
+        first = readFullComposition(m_connection, m_first->ID, tillMaterials(), m_firstMoment);
+        second = readFullComposition(m_connection, m_second->ID, tillMaterials(), m_secondMoment);
+    } catch (const Error&) {
+        // The table stays empty, and says why.
+        SummaryL->setText(u"Составы не прочитаны"_s);
+        describe();
+        throw;
+    }
     QList<CompareRow> rows = compareCompositions(first, second);
     SummaryL->setText(summaryText(summarize(rows)));
     describe();

@@ -149,23 +149,31 @@ void TUsageForm::RefreshUsage()
     // Absolute unless the structure tree asks for relative quantities.
     const bool absolute = !m_treeOptions.relative();
     Connection& connection = *m_dm->TarvelaDB;
-    StructureTree tree = readWhereUsedTree(connection, mechanism->ID, absolute);
+    StructureTree tree;
     QList<TData> totals;
     QList<int> overflowed;
     try {
-        totals = readWhereUsedTotals(connection, mechanism->ID);
-    } catch (const DatabaseError&) {
-        // A total beyond the range hides neither the tree nor the totals that
-        // fit: they are worked out from the tree. Any other fault stands.
-        const QList<UsageTotal> worked =
-            whereUsedTotalsOfTree(absolute ? readWhereUsedTree(connection, mechanism->ID, false) : tree);
-        if (std::none_of(worked.begin(), worked.end(), [](const UsageTotal& t) { return t.overflow; }))
-            throw;
-        for (const UsageTotal& total : worked) {
-            if (total.overflow)
-                overflowed.append(int(totals.size()));
-            totals.append(total.record);
+        tree = readWhereUsedTree(connection, mechanism->ID, absolute);
+        try {
+            totals = readWhereUsedTotals(connection, mechanism->ID);
+        } catch (const DatabaseError&) {
+            // A total beyond the range hides neither the tree nor the totals that
+            // fit: they are worked out from the tree. Any other fault stands.
+            const QList<UsageTotal> worked =
+                whereUsedTotalsOfTree(absolute ? readWhereUsedTree(connection, mechanism->ID, false) : tree);
+            if (std::none_of(worked.begin(), worked.end(), [](const UsageTotal& t) { return t.overflow; }))
+                throw;
+            for (const UsageTotal& total : worked) {
+                if (total.overflow)
+                    overflowed.append(int(totals.size()));
+                totals.append(total.record);
+            }
         }
+    } catch (const Error&) {
+        // The views stay empty, and say why.
+        SummaryL->setText(u"Применяемость не прочитана"_s);
+        describe();
+        throw;
     }
     const int directUses = tree.topLevelCount();
     UsageModel->setTree(std::move(tree), m_treeOptions.captionFields());

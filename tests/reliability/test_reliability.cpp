@@ -13,7 +13,14 @@
 #include "core/Codec.h"
 #include "data/DataUnit.h"
 #include "data/DatasetModel.h"
+#include "history/HistoryCommands.h"
+#include "history/HistoryModel.h"
+#include "history/HistoryUnit.h"
 #include "login/LoginUnit.h"
+#include "requirement/RequirementCommands.h"
+#include "requirement/RequirementModels.h"
+#include "requirement/RequirementUnit.h"
+#include "search/MechanismPicker.h"
 #include "settings/SettingsFile.h"
 #include "stats/StatUnit.h"
 #include "support/AppHarness.h"
@@ -24,6 +31,10 @@
 #include "support/TestMain.h"
 #include "support/Typing.h"
 #include "tips/TipUnit.h"
+#include "usage/CompareUnit.h"
+#include "usage/UsageCommands.h"
+#include "usage/UsageModels.h"
+#include "usage/UsageUnit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -41,6 +52,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -767,6 +779,139 @@ private Q_SLOTS:
         ModalWatcher::processPostedEvents();
         QCOMPARE(errorBoxesSince(w, seen).size(), 0);
         QCOMPARE(db.mechanismName(id), u"Переименован после сервера"_s);
+        QCOMPARE(w.unexpected(), 0);
+        QVERIFY(closesNormally(f, w));
+    }
+
+    // The windows besides the main one, opened or used after the server is
+    // cut: each says so in Russian with the offer to connect again, shows
+    // nothing of before and says that it shows nothing, and works again
+    // after "Переподключиться".
+    void otherWindowsAfterServerCut_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("unread"); // what the window says when it could not read
+        QTest::newRow("where-used") << u"where-used"_s << u"Применяемость не прочитана"_s;
+        QTest::newRow("compare") << u"compare"_s << u"Составы не прочитаны"_s;
+        QTest::newRow("compare's picker") << u"picker"_s << u"Поиск не выполнен"_s;
+        QTest::newRow("requirement") << u"requirement"_s << u"Потребность не вычислена"_s;
+        QTest::newRow("history") << u"history"_s << u"История не прочитана"_s;
+    }
+    void otherWindowsAfterServerCut()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, unread);
+        if (!TestDatabase::serverMode())
+            QSKIP("needs a database server");
+        const QString control = qEnvironmentVariable("TARVELA_TEST_SERVER_CONTROL");
+        if (control.isEmpty())
+            QSKIP("TARVELA_TEST_SERVER_CONTROL does not name a way to stop the test server");
+        TestDatabase db(demoDatabase());
+        // A change of another client, for the history to show.
+        db.execute(
+            cp1251::encode(u"update TMECHANISM set NAME = 'Модуль входной, исполнение 2' where ID = 201"_s));
+        AppHarness app(db);
+        ModalWatcher& w = app.watcher();
+        TMainForm& f = app.form();
+        app.show();
+        QCOMPARE(app.login(0, u"admin"_s).last(), adminWelcome);
+        QVERIFY(app.selectMechanism(201));
+        auto* usage = f.findChild<UsageCommands*>();
+        auto* requirement = f.findChild<RequirementCommands*>();
+        auto* history = f.findChild<HistoryCommands*>();
+        QVERIFY(usage && requirement && history);
+        TCompareForm& compare = *usage->CompareForm;
+        // Another mode of a combo box, as the arrow keys choose it.
+        const auto switchMode = [](QComboBox* mode) {
+            QTest::keyClick(mode, mode->currentIndex() == 0 ? Qt::Key_Down : Qt::Key_Up);
+        };
+        // The picker of "Сравнить с..." (Ctrl+K), which searches as it opens:
+        // what it shows then is kept; once the server is back, 202 is typed
+        // and taken with Enter.
+        int pickerRows = -1;
+        QString pickerCount;
+        bool serverBack = false;
+        const auto pick = [&] {
+            w.then([&](QWidget* widget) {
+                auto* picker = qobject_cast<MechanismPicker*>(widget);
+                if (!picker) {
+                    widget->close();
+                    return;
+                }
+                if (serverBack) {
+                    picker->SearchE->setText(u"202"_s);
+                    QTest::keyClick(picker->SearchE, Qt::Key_Return);
+                }
+                pickerRows = picker->MatchesTV->topLevelItemCount();
+                pickerCount = picker->CountL->text();
+                if (picker->isVisible())
+                    picker->reject();
+            });
+            usage->CompareMI->trigger();
+        };
+        struct Window
+        {
+            std::function<void()> open; // before the cut
+            std::function<void()> use;  // the command that reads it again
+            std::function<int()> rows;  // the rows its views show
+            std::function<QString()> summary;
+        };
+        const TData first{.ID = 201, .Quantity = 1, .Class = u"Модуль"_s, .Name = u"Модуль входной"_s};
+        const TData second{.ID = 202, .Quantity = 1, .Class = u"Модуль"_s, .Name = u"Модуль"_s};
+        const QMap<QString, Window> windows{
+            {u"where-used"_s,
+             {[&] { usage->UsageMI->trigger(); }, [&] { usage->UsageMI->trigger(); },
+              [&] {
+                  return usage->UsageForm->UsageModel->rowCount() + usage->UsageForm->TotalsModel->rowCount();
+              },
+              [&] { return usage->UsageForm->SummaryL->text(); }}},
+            {u"compare"_s,
+             {[&] { usage->compare(first, second); }, [&] { switchMode(compare.ModeCB); },
+              [&] { return compare.Model->rowCount(); }, [&] { return compare.SummaryL->text(); }}},
+            {u"picker"_s, {[] {}, pick, [&] { return pickerRows; }, [&] { return pickerCount; }}},
+            {u"requirement"_s,
+             {[&] {
+                  requirement->RequirementMI->trigger();
+                  requirement->requirementForm()->addLine({201, u"Модуль"_s, u"Модуль входной"_s, 2});
+              },
+              [&] { switchMode(requirement->requirementForm()->ModeCB); },
+              [&] { return requirement->requirementForm()->Requirement->rowCount(); },
+              [&] { return requirement->requirementForm()->SummaryL->text(); }}},
+            {u"history"_s,
+             {[&] { history->HistoryMI->trigger(); }, [&] { history->HistoryMI->trigger(); },
+              [&] { return history->historyForm()->model->rowCount(); },
+              [&] { return history->historyForm()->SummaryL->text(); }}},
+        };
+        const Window& view = windows.value(window);
+        view.open();
+        ModalWatcher::processPostedEvents();
+        QCOMPARE(errorBoxesSince(w, 0).size(), 0);
+        if (window != u"picker"_s)
+            QVERIFY(view.rows() > 0);
+        {
+            StoppedServer server(control);
+            QVERIFY(server.stopped());
+            const qsizetype before = w.seen().size();
+            QStringList buttons;
+            const QString text = failingCommand(w, view.use, &buttons);
+            QVERIFY2(text.startsWith(u"Связь с сервером каталога потеряна"_s), qPrintable(text));
+            QVERIFY2(!text.contains(u"connection"_s), qPrintable(text));
+            QVERIFY2(buttons.contains(u"Переподключиться"_s), qPrintable(buttons.join(u", "_s)));
+            ModalWatcher::processPostedEvents();
+            QCOMPARE(errorBoxesSince(w, before).size(), 1);
+            // Nothing of before, and it says so.
+            QCOMPARE(view.rows(), 0);
+            QCOMPARE(view.summary(), unread);
+        }
+        const qsizetype before = w.seen().size();
+        f.mechanismList->Mech_ReconnectMI->trigger();
+        ModalWatcher::processPostedEvents();
+        serverBack = true;
+        view.use();
+        ModalWatcher::processPostedEvents();
+        QCOMPARE(errorBoxesSince(w, before).size(), 0);
+        QVERIFY(view.rows() > 0);
+        QVERIFY2(!view.summary().isEmpty() && view.summary() != unread, qPrintable(view.summary()));
         QCOMPARE(w.unexpected(), 0);
         QVERIFY(closesNormally(f, w));
     }
