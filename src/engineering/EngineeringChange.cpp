@@ -6,7 +6,11 @@
 #include "editing/CatalogueEditor.h"
 #include "editing/NewMechanismRow.h"
 
+#include <QMap>
+
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -230,6 +234,35 @@ void changeAll(CatalogueEditor& editor, const ReplacementPlan& plan, const QList
                   parameters);
 }
 
+// Throws Error unless the compositions that hold the part are, on the
+// snapshot read now, those the plan was made from: the same wholes with the
+// same quantities of the part and of the replacement. The message names the
+// first composition that is not, as a refusal of the database does.
+void requireUsesAsPlanned(const CatalogueEditor& editor, const ReplacementPlan& plan)
+{
+    const QList<CompositionUse> now = readUses(
+        editor, plan.part.id, plan.replacement ? std::optional<qint32>(plan.replacement->id) : std::nullopt);
+    QMap<qint32, const CompositionUse*> planned;
+    QMap<qint32, const CompositionUse*> found;
+    for (const CompositionUse& use : plan.uses)
+        planned.insert(use.whole.id, &use);
+    for (const CompositionUse& use : now)
+        found.insert(use.whole.id, &use);
+    QList<qint32> wholes = planned.keys() + found.keys();
+    std::sort(wholes.begin(), wholes.end());
+    for (const qint32 id : wholes) {
+        const CompositionUse* a = planned.value(id);
+        const CompositionUse* b = found.value(id);
+        if (a && b && a->quantity == b->quantity && a->replacementQuantity == b->replacementQuantity)
+            continue;
+        const MechanismMatch& whole = (a ? a : b)->whole;
+        throw Error(u"Состав механизма %1 не изменён: его с тех пор изменил другой пользователь каталога. "
+                    u"Откройте команду снова, чтобы увидеть составы, какими они стали\n\nНичего из %2 не "
+                    u"сохранено"_s.arg(mechanismTitle(whole.id, whole.name),
+                                       plan.remove ? u"удаления"_s : u"замены"_s));
+    }
+}
+
 } // namespace
 
 void applyReplacement(CatalogueEditor& editor, const ReplacementPlan& plan)
@@ -245,25 +278,32 @@ void applyReplacement(CatalogueEditor& editor, const ReplacementPlan& plan)
             own.append(&use);
     }
     TMainDM& dm = editor.dataModule();
-    // The history shows it, and undo takes it back, as one change.
-    const ChangeGroup group(*dm.TarvelaTr, plan.remove ? u"Удаление из составов"_s : u"Замена в составах"_s);
     auto control = [&dm](const char* sql) { executeStatement(*dm.TarvelaDB, dm.TarvelaTr->handle(), sql); };
-    editor.changeTogether([&] {
-        if (skipped.size() + own.size() <= listedLimit) {
-            control("savepoint TARVELA_REPLACE");
-            try {
-                changeAll(editor, plan, skipped, own);
-                control("release savepoint TARVELA_REPLACE only");
-                return;
-            } catch (const Error&) {
-                // Which composition the database refused is found by going again one by one.
-                control("rollback to savepoint TARVELA_REPLACE");
-                control("release savepoint TARVELA_REPLACE only");
+    bool retried = false;
+    editor.changeStructure([&] {
+        // A second try runs on a fresh snapshot, where the preview may no longer hold.
+        if (std::exchange(retried, true))
+            requireUsesAsPlanned(editor, plan);
+        // The history shows it, and undo takes it back, as one change.
+        const ChangeGroup group(*dm.TarvelaTr,
+                                plan.remove ? u"Удаление из составов"_s : u"Замена в составах"_s);
+        editor.changeTogether([&] {
+            if (skipped.size() + own.size() <= listedLimit) {
+                control("savepoint TARVELA_REPLACE");
+                try {
+                    changeAll(editor, plan, skipped, own);
+                    control("release savepoint TARVELA_REPLACE only");
+                    return;
+                } catch (const Error&) {
+                    // Which composition the database refused is found by going again one by one.
+                    control("rollback to savepoint TARVELA_REPLACE");
+                    control("release savepoint TARVELA_REPLACE only");
+                }
             }
-        }
-        for (const CompositionUse& use : plan.uses)
-            if (use.checked)
-                changeOne(editor, plan, use);
+            for (const CompositionUse& use : plan.uses)
+                if (use.checked)
+                    changeOne(editor, plan, use);
+        });
     });
 }
 
@@ -284,19 +324,21 @@ void copyMechanism(CatalogueEditor& editor, const MechanismMatch& source, qint32
         throw Error(u"Введите название копии"_s);
     if (stored.size() > nameLimit)
         throw Error(u"Название длиннее %1 знаков: сократите его"_s.arg(nameLimit));
-    const ChangeGroup group(*editor.dataModule().TarvelaTr, u"Копия механизма"_s);
-    editor.changeTogether([&] {
-        try {
-            editor.change("insert into TMECHANISM (ID, CLASS, NAME) values (?, ?, ?)",
-                          {id, source.className, stored});
-        } catch (const DatabaseError& e) {
-            if (const std::optional<QString> refusal = mechanismRefusal(e.message()))
-                throw Error(*refusal);
-            throw;
-        }
-        editor.change("insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY)"
-                      " select ?, CONSTITUENT_ID, QUANTITY from TCOMPOSITION where MECHANISM_ID = ?",
-                      {id, source.id});
+    editor.changeStructure([&] {
+        const ChangeGroup group(*editor.dataModule().TarvelaTr, u"Копия механизма"_s);
+        editor.changeTogether([&] {
+            try {
+                editor.change("insert into TMECHANISM (ID, CLASS, NAME) values (?, ?, ?)",
+                              {id, source.className, stored});
+            } catch (const DatabaseError& e) {
+                if (const std::optional<QString> refusal = mechanismRefusal(e.message()))
+                    throw Error(*refusal);
+                throw;
+            }
+            editor.change("insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY)"
+                          " select ?, CONSTITUENT_ID, QUANTITY from TCOMPOSITION where MECHANISM_ID = ?",
+                          {id, source.id});
+        });
     });
 }
 

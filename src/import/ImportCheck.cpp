@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <limits>
 #include <tuple>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -712,6 +713,7 @@ private:
 
     void makeChanges()
     {
+        m_plan.mode = m_options.mode;
         for (qint32 whole : std::as_const(m_wholeOrder)) {
             const Composition& file = m_files[whole];
             ImportMechanismChange change;
@@ -850,13 +852,51 @@ CatalogueBatch ImportPlan::batch() const
     return batch;
 }
 
+namespace {
+
+// Throws Error unless every composition the plan changes is, on the snapshot
+// read now, as the plan found it: the rows it adds not there, those it changes
+// or removes with the quantities it found, and, when it replaces a
+// composition, no row besides those it knew.
+void requireCompositionsAsPlanned(const CatalogueEditor& editor, const ImportPlan& plan)
+{
+    for (const ImportMechanismChange& change : plan.changes) {
+        if (change.created)
+            continue;
+        QHash<qint32, qint32> stored;
+        for (const QVariantList& row :
+             editor.select("select CONSTITUENT_ID, QUANTITY from TCOMPOSITION where MECHANISM_ID = ?",
+                           {change.mechanism}))
+            stored.insert(qint32(row.value(0).toLongLong()), qint32(row.value(1).toLongLong()));
+        bool same = std::none_of(change.added.begin(), change.added.end(), [&](const ImportChangeLine& line) {
+            return stored.contains(line.constituent);
+        });
+        for (const QList<ImportChangeLine>* lines : {&change.changed, &change.removed})
+            for (const ImportChangeLine& line : *lines)
+                same = same && stored.value(line.constituent, 0) == line.before;
+        if (plan.mode == ImportMode::Replace)
+            same = same && stored.size() == change.changed.size() + change.removed.size() + change.unchanged;
+        if (!same)
+            throw Error(u"Состав механизма %1 с тех пор изменил другой пользователь каталога. Импортируйте "
+                        u"файл снова, чтобы сверить его с составом, каким он стал"_s.arg(change.title));
+    }
+}
+
+} // namespace
+
 void storeImport(CatalogueEditor& editor, Transaction& transaction, const ImportPlan& plan,
                  const std::function<void(qint64 done, qint64 total)>& progress)
 {
     if (!plan.problems.isEmpty())
         throw Error(u"Файл с ошибками не импортируется"_s);
-    const ChangeGroup group(transaction, u"Импорт состава"_s);
-    editor.applyBatch(plan.batch(), progress);
+    const CatalogueBatch batch = plan.batch();
+    bool retried = false;
+    editor.changeStructure([&] {
+        if (std::exchange(retried, true))
+            requireCompositionsAsPlanned(editor, plan);
+        const ChangeGroup group(transaction, u"Импорт состава"_s);
+        editor.applyBatch(batch, progress);
+    });
 }
 
 ImportPlan checkImport(Connection& connection, Transaction& transaction, const SourceTable& table,

@@ -83,6 +83,7 @@ struct ImportPlan
     QList<BatchMechanism> created;
     QList<ImportMechanismChange> changes;
     int rowsRead = 0;
+    ImportMode mode = ImportMode::Add;
 
     qint64 addedCount() const;
     qint64 changedCount() const;
@@ -105,6 +106,9 @@ ImportPlan checkImport(Connection& connection, Transaction& transaction, const S
 // Stores a plan without problems through the catalogue editor, in one durable
 // change that is one change group of the journal ("Импорт состава"): all of it
 // or nothing. progress is told of the statements done and may throw to stop.
+// Refused by the cycle guard on a snapshot older than another connection's
+// structural change, it is tried once more on a fresh one, where every
+// composition it changes must still be as the plan found it.
 void storeImport(CatalogueEditor& editor, Transaction& transaction, const ImportPlan& plan,
                  const std::function<void(qint64 done, qint64 total)>& progress);
 

@@ -3,11 +3,16 @@
 // its first try, the program refreshes and tries once more, and the user sees
 // the change made, with no box.
 #include "app/MainUnit.h"
+#include "browser/DBGrid.h"
+#include "browser/MechanismList.h"
+#include "core/Codec.h"
 #include "core/Error.h"
 #include "data/DataUnit.h"
 #include "editing/CatalogueEditing.h"
 #include "editing/CatalogueEditor.h"
+#include "engineering/CopyDialog.h"
 #include "engineering/EngineeringCommands.h"
+#include "engineering/ReplacementDialog.h"
 #include "history/HistoryCommands.h"
 #include "import/ImportCommands.h"
 #include "support/AppHarness.h"
@@ -15,6 +20,9 @@
 #include "support/TestMain.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -34,6 +42,14 @@ QStringList rows(const TestDatabase& db)
                         .arg(r.value(1).toLongLong())
                         .arg(r.value(2).toLongLong()));
     return rows;
+}
+
+void pressOk(QWidget* dialog)
+{
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    QPushButton* ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+    QVERIFY2(ok, qPrintable(dialog->objectName()));
+    ok->click();
 }
 
 // The program with the editing tests' catalogue, logged in as the administrator.
@@ -88,6 +104,51 @@ const QList<Case>& cases()
          [](Session& s) { s.history->RedoMI->trigger(); },
          {u"7:4×3"_s},
          {}},
+        {"replace in every composition",
+         [](Session& s) { QVERIFY(s.app.selectMechanism(5)); },
+         [](Session& s) {
+             s.app.watcher().then([](QWidget* w) {
+                 auto* dialog = qobject_cast<ReplacementDialog*>(w);
+                 QVERIFY(dialog);
+                 dialog->chooseReplacement({6, u"Материал"_s, u"Сталь"_s});
+                 pressOk(dialog);
+             });
+             s.engineering->ReplaceMI->trigger();
+         },
+         {u"3:6×1"_s, u"7:6×2"_s, u"11:6×2"_s, u"12:6×2"_s, u"13:6×2"_s},
+         {u"3:5×1"_s, u"7:5×2"_s, u"11:5×2"_s, u"12:5×2"_s, u"13:5×2"_s}},
+        {"copy",
+         [](Session& s) { QVERIFY(s.app.selectMechanism(3)); },
+         [](Session& s) {
+             s.app.watcher().then([](QWidget* w) {
+                 QVERIFY(qobject_cast<CopyDialog*>(w));
+                 pressOk(w);
+             });
+             s.engineering->CopyMI->trigger();
+         },
+         {u"17:4×4"_s, u"17:5×1"_s},
+         {}},
+        {"import",
+         {},
+         [](Session& s) {
+             const QString file = s.files.filePath(u"pairs.csv"_s);
+             QFile out(file);
+             QVERIFY(out.open(QIODevice::WriteOnly));
+             out.write(cp1251::encode(u"ID механизма;ID составляющей;Кол-во\n14;4;3\n14;6;1\n"_s));
+             out.close();
+             s.app.watcher().then(pressOk).then(pressOk).then(ModalWatcher::press(QMessageBox::Ok));
+             QVERIFY(s.import->importFile(file));
+         },
+         {u"14:4×3"_s, u"14:6×1"_s},
+         {}},
+        {"delete a mechanism",
+         [](Session& s) { QVERIFY(s.app.selectMechanism(7)); },
+         [](Session& s) {
+             s.app.watcher().then(ModalWatcher::press(QMessageBox::Ok));
+             s.editing->Mech_DeleteMI->trigger();
+         },
+         {},
+         {u"7:5×2"_s}},
     };
     return all;
 }
