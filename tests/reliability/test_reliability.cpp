@@ -188,6 +188,17 @@ bool viewsShowCurrent(TMainForm& form, TMainDM& dm, const TestDatabase& db)
            gridRows(form.structureTable->StructureDBG) == constituents;
 }
 
+// Why a test that stops and starts the CI's test server cannot run here;
+// null when it can.
+const char* noServerControl()
+{
+    if (!TestDatabase::serverMode())
+        return "needs a database server";
+    if (qEnvironmentVariable("TARVELA_TEST_SERVER_CONTROL").isEmpty())
+        return "TARVELA_TEST_SERVER_CONTROL does not name a way to stop the test server";
+    return nullptr;
+}
+
 // The CI's test server, stopped for the life of the object and started again after it.
 class StoppedServer
 {
@@ -686,11 +697,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, fault);
         QFETCH(QString, back);
-        if (!TestDatabase::serverMode())
-            QSKIP("needs a database server");
+        if (const char* why = noServerControl())
+            QSKIP(why);
         const QString control = qEnvironmentVariable("TARVELA_TEST_SERVER_CONTROL");
-        if (control.isEmpty())
-            QSKIP("TARVELA_TEST_SERVER_CONTROL does not name a way to stop the test server");
         TestDatabase db(demoDatabase());
         AppHarness app(db);
         writeConnectionSettings(app.folder(), db.name(), db.user(), db.password(), "Timeout=3\r\n");
@@ -801,11 +810,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, window);
         QFETCH(QString, unread);
-        if (!TestDatabase::serverMode())
-            QSKIP("needs a database server");
+        if (const char* why = noServerControl())
+            QSKIP(why);
         const QString control = qEnvironmentVariable("TARVELA_TEST_SERVER_CONTROL");
-        if (control.isEmpty())
-            QSKIP("TARVELA_TEST_SERVER_CONTROL does not name a way to stop the test server");
         TestDatabase db(demoDatabase());
         // A change of another client, for the history to show.
         db.execute(
