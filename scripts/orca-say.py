@@ -276,8 +276,10 @@ def answers(orca):
     step(orca, '^Найти механизм$', 'Enter takes the match', ['shift+Tab', 'Return'])
     step(orca, MAIN_WINDOW, 'Ctrl+U on a module', ['ctrl+u'],
          must=[r'Механизм: 201 - \[Модуль\] Модуль входной[^\n]*Прямых применений: 1'])
+    # From the tree's first row to the table's first row: the whole row is read.
     step(orca, '^Применяемость$', 'Tab into the totals', ['Tab'],
-         must=[r'Итого в механизмах верхнего уровня[^\n]*\nтаблица с 1 строк[^\n]*\n101\.'])
+         must=[r'Итого в механизмах верхнего уровня[^\n]*\n(.*\n)?таблица с 1 строк[^\n]*\n(.*\n)?'
+               r'101\.\nПрибор\.\nОсциллограф цифровой двухканальный ОЦ-2\.\n1\.'])
     step(orca, '^Применяемость$', 'Tab into the where-used tree', ['Tab', 'Tab'],
          must=[r'Где применяется дерево\.?\nОсциллограф цифровой двухканальный ОЦ-2'])
     # The window follows the list from behind, and tells its new answer there.

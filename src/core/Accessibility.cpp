@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTreeView>
 
 #include <QLineEdit>
@@ -523,20 +524,27 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::FocusIn && QAccessible::isActive())
-            if (auto* view = qobject_cast<QAbstractItemView*>(watched); view && !isInPopup(view)) {
-                if (auto* tree = qobject_cast<QTreeView*>(view))
-                    followExpansion(tree);
-                // After the view's own focus event, which Qt raises on its own focus-in.
-                QPointer<QAbstractItemView> guarded(view);
-                QMetaObject::invokeMethod(
-                    this,
-                    [guarded] {
-                        if (guarded && guarded->hasFocus())
-                            tellCurrentItem(guarded);
-                    },
-                    Qt::QueuedConnection);
-            }
+        auto* view = qobject_cast<QAbstractItemView*>(watched);
+        if (view && isInPopup(view))
+            view = nullptr;
+        if (event->type() == QEvent::FocusOut && view)
+            m_left = view;
+        if (event->type() == QEvent::FocusIn && QAccessible::isActive() && view) {
+            if (auto* tree = qobject_cast<QTreeView*>(view))
+                followExpansion(tree);
+            // After the view's own focus event, which Qt raises on its own focus-in. A
+            // screen reader that comes from a row of another view compares the row
+            // reached with that one, and reads only the cell when their numbers are the
+            // same: the view is then given the time to be taken first, as a view.
+            const bool fromView = m_left && m_left != view;
+            QPointer<QAbstractItemView> guarded(view);
+            QTimer::singleShot(fromView ? readerTakesAView : 0, this, [guarded] {
+                if (guarded && guarded->hasFocus())
+                    tellCurrentItem(guarded);
+            });
+        }
+        if (event->type() == QEvent::FocusIn)
+            m_left = nullptr;
         if (event->type() == QEvent::FocusIn && QAccessible::isActive())
             if (auto* box = qobject_cast<QComboBox*>(watched); box && !box->isEditable())
                 // After the list's own focus event; the call is dropped with the list.
@@ -544,6 +552,13 @@ protected:
                     box, [box] { tellChosenItem(box); }, Qt::QueuedConnection);
         return false;
     }
+
+private:
+    // How long a screen reader is given to take a view that gets the focus before
+    // its current item is told, when the focus comes from another view.
+    static constexpr int readerTakesAView = 250;
+    // The view that the focus has just left.
+    QPointer<QAbstractItemView> m_left;
 };
 
 // A menu opened from the keyboard (F10, Shift+F10, the Menu key, Space on a
