@@ -8,14 +8,17 @@
 #include "core/Codec.h"
 #include "core/Error.h"
 #include "data/DataUnit.h"
+#include "data/Statement.h"
 #include "editing/CatalogueEditing.h"
 #include "editing/CatalogueEditor.h"
 #include "engineering/CopyDialog.h"
 #include "engineering/EngineeringCommands.h"
 #include "engineering/ReplacementDialog.h"
+#include "history/ChangeUndo.h"
 #include "history/HistoryCommands.h"
 #include "import/ImportCommands.h"
 #include "support/AppHarness.h"
+#include "support/DatabaseSession.h"
 #include "support/TestDatabase.h"
 #include "support/TestMain.h"
 
@@ -25,7 +28,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace tarvela;
@@ -162,6 +167,7 @@ class TestStaleSnapshot : public QObject
 private Q_SLOTS:
     void commandOnAStaleSnapshot_data();
     void commandOnAStaleSnapshot();
+    void undoRefusedForTheSameRowsAfterTheRetry();
 };
 
 void TestStaleSnapshot::commandOnAStaleSnapshot_data()
@@ -207,6 +213,38 @@ void TestStaleSnapshot::commandOnAStaleSnapshot()
     QStringList stored = rows(db);
     stored.sort();
     QCOMPARE(stored, expected);
+}
+
+// Another client puts back the row this desktop removed while the undo runs:
+// the undo waits for its structural change, meets the guard's conflict, and
+// on the fresh snapshot checks the rows again, so that it is refused in the
+// catalogue's words, with nothing changed, rather than tried blindly.
+void TestStaleSnapshot::undoRefusedForTheSameRowsAfterTheRetry()
+{
+    TestDatabase db(TestDatabase::catalogue() << u"tests/editing/fixture.sql"_s);
+    Session s(db);
+    s.editing->editor.removeConstituent(3, 5);
+    DatabaseSession other(db);
+    other.transaction.ensureStarted();
+    executeStatement(other.connection, other.transaction.handle(),
+                     "insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (3, 5, 4)");
+    // Committed while the undo waits for the guard row that the insert holds.
+    std::thread commit([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        other.transaction.commitRetaining();
+    });
+    QString error;
+    try {
+        s.history->undo->undo();
+    } catch (const Error& e) {
+        error = e.message();
+    }
+    commit.join();
+    QVERIFY2(error.startsWith(u"Отменить «5 «Гайка» удалён из состава 3 «Узел В»» нельзя: эти данные с тех "
+                              u"пор изменил другой клиент каталога"_s),
+             qPrintable(error));
+    QVERIFY(rows(db).contains(u"3:5×4"_s));
+    QVERIFY(s.history->undo->canUndo());
 }
 
 TARVELA_DB_TEST_MAIN(TestStaleSnapshot)
