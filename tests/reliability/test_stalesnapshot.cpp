@@ -77,6 +77,17 @@ struct Session
     QTemporaryDir files;
 };
 
+// A file that adds a screw and steel to the link 14.
+QString pairsFile(Session& s)
+{
+    const QString file = s.files.filePath(u"pairs.csv"_s);
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(file));
+    out.write(cp1251::encode(u"ID механизма;ID составляющей;Кол-во\n14;4;3\n14;6;1\n"_s));
+    return file;
+}
+
 // A command: what this desktop does before the other client's change, then
 // the command itself, and the rows it adds and removes.
 struct Case
@@ -136,13 +147,8 @@ const QList<Case>& cases()
         {"import",
          {},
          [](Session& s) {
-             const QString file = s.files.filePath(u"pairs.csv"_s);
-             QFile out(file);
-             QVERIFY(out.open(QIODevice::WriteOnly));
-             out.write(cp1251::encode(u"ID механизма;ID составляющей;Кол-во\n14;4;3\n14;6;1\n"_s));
-             out.close();
              s.app.watcher().then(pressOk).then(pressOk).then(ModalWatcher::press(QMessageBox::Ok));
-             QVERIFY(s.import->importFile(file));
+             QVERIFY(s.import->importFile(pairsFile(s)));
          },
          {u"14:4×3"_s, u"14:6×1"_s},
          {}},
@@ -168,6 +174,7 @@ private Q_SLOTS:
     void commandOnAStaleSnapshot_data();
     void commandOnAStaleSnapshot();
     void undoRefusedForTheSameRowsAfterTheRetry();
+    void importRefusedWhenItsCompositionChanged();
 };
 
 void TestStaleSnapshot::commandOnAStaleSnapshot_data()
@@ -245,6 +252,38 @@ void TestStaleSnapshot::undoRefusedForTheSameRowsAfterTheRetry()
              qPrintable(error));
     QVERIFY(rows(db).contains(u"3:5×4"_s));
     QVERIFY(s.history->undo->canUndo());
+}
+
+// The import's plan was made on the old snapshot; another client has since
+// put steel into the same composition. The second try finds the composition
+// no longer as planned and stores nothing, naming it.
+void TestStaleSnapshot::importRefusedWhenItsCompositionChanged()
+{
+    TestDatabase db(TestDatabase::catalogue() << u"tests/editing/fixture.sql"_s);
+    Session s(db);
+    const QString file = pairsFile(s);
+    s.app.watcher().then(pressOk).then([&](QWidget* preview) {
+        db.execute("insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (14, 6, 5)");
+        pressOk(preview);
+    });
+    const QStringList before = [&] {
+        QStringList r = rows(db);
+        r.append(u"14:6×5"_s);
+        r.sort();
+        return r;
+    }();
+    QString error;
+    try {
+        s.import->importFile(file);
+    } catch (const Error& e) {
+        error = e.message();
+    }
+    QVERIFY2(
+        error.contains(u"Состав механизма 14 «Звено 4» с тех пор изменил другой пользователь каталога"_s),
+        qPrintable(error));
+    QStringList after = rows(db);
+    after.sort();
+    QCOMPARE(after, before);
 }
 
 TARVELA_DB_TEST_MAIN(TestStaleSnapshot)
