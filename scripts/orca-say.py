@@ -231,7 +231,8 @@ def walk(orca):
          must=[r'^102\.\nПрибор\.\nГенератор сигналов'], must_not=['Состав механизма', r'(?m)^2\d\d\.$'])
     step(orca, MAIN_WINDOW, 'Ctrl+Home in the mechanism list', ['ctrl+Home'],
          must=[r'(?m)^101\.\nПрибор\.\nОсциллограф'], must_not=['Состав механизма'])
-    step(orca, MAIN_WINDOW, 'Tab to the class list', ['Tab'], must=['Отображать'])
+    step(orca, MAIN_WINDOW, 'Tab to the class list', ['Tab'],
+         must=[r'Отображать[^\n]*\n?[Сс]писок с 5 элементами[^\n]*\nПриборы кнопка-флажок отмечено'])
     step(orca, MAIN_WINDOW, 'Tab to the pages', ['Tab'], must=['Состав в виде таблицы'])
     step(orca, MAIN_WINDOW, 'Tab into the composition table', ['Tab'],
          must=[r'Состав механизма[^\n]*\nтаблица с \d+ строками[^\n]*\n201\.\nМодуль\.\nМодуль входной'], must_not=[r'\S {3,}'])

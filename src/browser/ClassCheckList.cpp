@@ -19,7 +19,7 @@ public:
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return m_list ? m_list->window()->windowHandle() : nullptr; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_list); }
+    QAccessibleInterface* parent() const override;
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
@@ -73,50 +73,125 @@ private:
     int m_row;
 };
 
-// The check list: a list with one check box for each class, made when first asked for.
+// A row of the check list: a list item that holds the class's check box. A
+// screen reader counts the items of a list ("Список с 5 элементами"), and
+// reads the state of a check box, and its changes, where it reads none of an item.
+class ClassRowAccessible : public QAccessibleInterface
+{
+public:
+    ClassRowAccessible(ClassCheckList* list, int row) : m_list(list), m_row(row) {}
+
+    bool isValid() const override { return m_list && m_row < m_list->count(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_list ? m_list->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        QAccessibleInterface* box = child(0);
+        return box && box->rect().contains(x, y) ? box : nullptr;
+    }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_list); }
+    QAccessibleInterface* child(int index) const override;
+    int childCount() const override { return isValid() ? 1 : 0; }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child && child == this->child(0) ? 0 : -1;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name && isValid() ? m_list->item(m_row)->text() : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        QAccessibleInterface* box = child(0);
+        return box ? box->rect() : QRect();
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        state.selectable = true;
+        state.selected = m_list->item(m_row)->isSelected();
+        state.invisible = !m_list->isVisible();
+        state.disabled = !m_list->isEnabled();
+        return state;
+    }
+
+private:
+    QPointer<ClassCheckList> m_list;
+    int m_row;
+};
+
+// The check list: a list of one row for each class, each holding its check box, made when first asked for.
 class ClassListAccessible : public QAccessibleWidget
 {
 public:
     explicit ClassListAccessible(ClassCheckList* list) : QAccessibleWidget(list, QAccessible::List) {}
     ~ClassListAccessible() override
     {
-        for (QAccessible::Id id : std::as_const(m_items))
-            if (id)
-                QAccessible::deleteAccessibleInterface(id);
+        for (const QList<QAccessible::Id>* made : {&m_boxes, &m_rows})
+            for (QAccessible::Id id : *made)
+                if (id)
+                    QAccessible::deleteAccessibleInterface(id);
     }
 
     int childCount() const override { return list()->count(); }
-    QAccessibleInterface* child(int index) const override
-    {
-        if (index < 0 || index >= list()->count())
-            return nullptr;
-        if (index >= m_items.size())
-            m_items.resize(index + 1);
-        if (!m_items[index])
-            m_items[index] = QAccessible::registerAccessibleInterface(new ClassItemAccessible(list(), index));
-        return QAccessible::accessibleInterface(m_items[index]);
-    }
+    QAccessibleInterface* child(int index) const override { return made<ClassRowAccessible>(m_rows, index); }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
         const QAccessible::Id id =
             child ? QAccessible::uniqueId(const_cast<QAccessibleInterface*>(child)) : 0;
-        return id ? int(m_items.indexOf(id)) : -1;
+        return id ? int(m_rows.indexOf(id)) : -1;
     }
     QAccessibleInterface* focusChild() const override
     {
-        return list()->hasFocus() ? child(list()->currentRow()) : nullptr;
+        return list()->hasFocus() ? box(list()->currentRow()) : nullptr;
     }
     QAccessibleInterface* childAt(int x, int y) const override
     {
         QListWidgetItem* item = list()->itemAt(list()->viewport()->mapFromGlobal(QPoint(x, y)));
         return item ? child(list()->row(item)) : nullptr;
     }
+    // The check box of a row.
+    QAccessibleInterface* box(int row) const { return made<ClassItemAccessible>(m_boxes, row); }
 
 private:
     ClassCheckList* list() const { return static_cast<ClassCheckList*>(widget()); }
+    template <typename Face> QAccessibleInterface* made(QList<QAccessible::Id>& ids, int row) const
+    {
+        if (row < 0 || row >= list()->count())
+            return nullptr;
+        if (row >= ids.size())
+            ids.resize(row + 1);
+        if (!ids[row])
+            ids[row] = QAccessible::registerAccessibleInterface(new Face(list(), row));
+        return QAccessible::accessibleInterface(ids[row]);
+    }
 
-    mutable QList<QAccessible::Id> m_items;
+    mutable QList<QAccessible::Id> m_rows;
+    mutable QList<QAccessible::Id> m_boxes;
 };
+
+ClassListAccessible* listFace(ClassCheckList* list)
+{
+    return list ? dynamic_cast<ClassListAccessible*>(QAccessible::queryAccessibleInterface(list)) : nullptr;
+}
+
+QAccessibleInterface* ClassItemAccessible::parent() const
+{
+    ClassListAccessible* face = listFace(m_list);
+    return face ? face->child(m_row) : nullptr;
+}
+
+QAccessibleInterface* ClassRowAccessible::child(int index) const
+{
+    ClassListAccessible* face = index == 0 ? listFace(m_list) : nullptr;
+    return face ? face->box(m_row) : nullptr;
+}
 
 QAccessibleInterface* classListRole(const QString&, QObject* object)
 {
@@ -137,11 +212,8 @@ ClassCheckList::ClassCheckList(QWidget* parent) : QListWidget(parent)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     // Space on the current class: its new state.
     connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        QAccessible::State checked;
-        checked.checked = true;
-        QAccessibleStateChangeEvent event(this, checked);
         if (item == currentItem())
-            tell(event, row(item));
+            tell(row(item), true);
     });
 }
 
@@ -150,28 +222,33 @@ ClassCheckList::ClassCheckList(QWidget* parent) : QListWidget(parent)
 void ClassCheckList::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QListWidget::currentChanged(current, previous);
-    QAccessibleEvent event(this, QAccessible::Focus);
-    tell(event, current.row());
+    tell(current.row(), false);
 }
 
 void ClassCheckList::focusInEvent(QFocusEvent* event)
 {
     QListWidget::focusInEvent(event);
     QMetaObject::invokeMethod(
-        this,
-        [this] {
-            QAccessibleEvent focus(this, QAccessible::Focus);
-            tell(focus, currentRow());
-        },
-        Qt::QueuedConnection);
+        this, [this] { tell(currentRow(), false); }, Qt::QueuedConnection);
 }
 
-void ClassCheckList::tell(QAccessibleEvent& event, int row)
+void ClassCheckList::tell(int row, bool checkedChanged)
 {
     if (!QAccessible::isActive() || !hasFocus() || row < 0 || row >= count())
         return;
-    event.setChild(row);
-    QAccessible::updateAccessibility(&event);
+    ClassListAccessible* face = listFace(this);
+    QAccessibleInterface* box = face ? face->box(row) : nullptr;
+    if (!box)
+        return;
+    if (checkedChanged) {
+        QAccessible::State checked;
+        checked.checked = true;
+        QAccessibleStateChangeEvent event(box, checked);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleEvent event(box, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 QModelIndex ClassCheckList::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)

@@ -777,18 +777,26 @@ void TestAccessibility::classListArrowsInOrder()
 
 void TestAccessibility::classesReadAsCheckBoxes()
 {
-    // A screen reader reads no state of a list item that is not ticked: each class is a check box.
+    // A screen reader reads no state of a list item that is not ticked, and counts only a
+    // list's items: each class is an item of the list that holds a check box.
     Program p;
     QListWidget* classes = p.form.mechanismList->Mech_ShowCLB;
     QAccessibleInterface* list = face(classes);
     QCOMPARE(list->role(), QAccessible::List);
     QCOMPARE(list->childCount(), classes->count());
     for (int row = 0; row < classes->count(); ++row) {
-        QAccessibleInterface* box = list->child(row);
+        QAccessibleInterface* item = list->child(row);
+        QVERIFY(item);
+        QCOMPARE(item, list->child(row));
+        QCOMPARE(list->indexOfChild(item), row);
+        QCOMPARE(item->parent(), list);
+        QCOMPARE(item->role(), QAccessible::ListItem);
+        QCOMPARE(item->text(QAccessible::Name), classes->item(row)->text());
+        QCOMPARE(item->childCount(), 1);
+        QAccessibleInterface* box = item->child(0);
         QVERIFY(box);
-        QCOMPARE(box, list->child(row));
-        QCOMPARE(list->indexOfChild(box), row);
-        QCOMPARE(box->parent(), list);
+        QCOMPARE(item->indexOfChild(box), 0);
+        QCOMPARE(box->parent(), item);
         QCOMPARE(box->role(), QAccessible::CheckBox);
         QCOMPARE(box->text(QAccessible::Name), classes->item(row)->text());
         QVERIFY(box->state().checkable);
@@ -797,11 +805,11 @@ void TestAccessibility::classesReadAsCheckBoxes()
     QVERIFY(!list->child(classes->count()));
     classes->setFocus();
     classes->setCurrentRow(3);
-    QAccessibleInterface* details = list->child(3);
+    QAccessibleInterface* details = list->child(3)->child(0);
     QCOMPARE(details->text(QAccessible::Name), u"Детали"_s);
     QCOMPARE(list->focusChild(), details);
     QVERIFY(details->state().focused);
-    QVERIFY(!list->child(2)->state().focused);
+    QVERIFY(!list->child(2)->child(0)->state().focused);
     // Space and the check box's toggle action turn the class, with its menu item.
     QTest::keyClick(classes, Qt::Key_Space);
     QVERIFY(!details->state().checked);
