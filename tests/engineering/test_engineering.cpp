@@ -70,18 +70,6 @@ struct Session
     CatalogueEditor editor;
 };
 
-// Every composition row as another program sees it now: "whole:constituent×quantity".
-QStringList rows(const TestDatabase& db)
-{
-    QStringList rows;
-    for (const QVariantList& r :
-         db.select("select MECHANISM_ID, CONSTITUENT_ID, QUANTITY from TCOMPOSITION order by 1, 2"))
-        rows.append(u"%1:%2×%3"_s.arg(r.value(0).toLongLong())
-                        .arg(r.value(1).toLongLong())
-                        .arg(r.value(2).toLongLong()));
-    return rows;
-}
-
 // The where-used totals of a mechanism: "device×total".
 QStringList totals(TMainDM& dm, qint32 id)
 {
@@ -180,8 +168,9 @@ void EngineeringTest::replacesInTheCheckedCompositions()
     uncheck(plan, 12);
     QCOMPARE(errorOf([&] { applyReplacement(s.editor, plan); }), QString());
     // 10 takes 31 with 30's quantity, 11 adds it to its own 5, 12 keeps 30.
-    QCOMPARE(rows(db), (QStringList{u"1:10×2"_s, u"1:11×1"_s, u"2:11×1"_s, u"2:12×3"_s, u"5:10×1"_s,
-                                    u"5:32×7"_s, u"10:31×2"_s, u"10:32×1"_s, u"11:31×8"_s, u"12:30×4"_s}));
+    QCOMPARE(db.compositionRows(),
+             (QStringList{u"1:10×2"_s, u"1:11×1"_s, u"2:11×1"_s, u"2:12×3"_s, u"5:10×1"_s, u"5:32×7"_s,
+                          u"10:31×2"_s, u"10:32×1"_s, u"11:31×8"_s, u"12:30×4"_s}));
     // 30 is left only in 12: 3×4 in 2; 31 is in 1 as 2×2 + 1×8 = 12, in 2 as 1×8 = 8, in 5 as 1×2.
     QCOMPARE(totals(s.app.dm(), 30), (QStringList{u"2×12"_s}));
     QCOMPARE(totals(s.app.dm(), 31), (QStringList{u"1×12"_s, u"2×8"_s, u"5×2"_s}));
@@ -199,7 +188,8 @@ void EngineeringTest::typedQuantitiesAndRemoval()
     plan.quantityForAll = 7;
     plan.uses[2].ownQuantity = 9;
     QCOMPARE(errorOf([&] { applyReplacement(s.editor, plan); }), QString());
-    QCOMPARE(rows(db).mid(6), (QStringList{u"10:31×7"_s, u"10:32×1"_s, u"11:31×12"_s, u"12:31×9"_s}));
+    QCOMPARE(db.compositionRows().mid(6),
+             (QStringList{u"10:31×7"_s, u"10:32×1"_s, u"11:31×12"_s, u"12:31×9"_s}));
 
     // Removal from all: the capacitor 31 goes from every composition that holds it now.
     ReplacementPlan removal;
@@ -207,7 +197,7 @@ void EngineeringTest::typedQuantitiesAndRemoval()
     removal.uses = readUses(s.editor, newCapacitor.id);
     removal.remove = true;
     QCOMPARE(errorOf([&] { applyReplacement(s.editor, removal); }), QString());
-    QCOMPARE(rows(db).mid(6), (QStringList{u"10:32×1"_s}));
+    QCOMPARE(db.compositionRows().mid(6), (QStringList{u"10:32×1"_s}));
     QCOMPARE(readUses(s.editor, newCapacitor.id).size(), 0);
 }
 
@@ -230,7 +220,8 @@ void EngineeringTest::manyLeftOutGoOneByOne()
     const QList<QVariantList> left = db.select(
         "select count(*), min(MECHANISM_ID), max(MECHANISM_ID) from TCOMPOSITION where CONSTITUENT_ID = 30");
     QCOMPARE(left.first(), (QVariantList{599, 1000, 1598}));
-    QCOMPARE(rows(db).mid(6, 4), (QStringList{u"10:31×4"_s, u"10:32×1"_s, u"11:31×8"_s, u"12:31×4"_s}));
+    QCOMPARE(db.compositionRows().mid(6, 4),
+             (QStringList{u"10:31×4"_s, u"10:32×1"_s, u"11:31×8"_s, u"12:31×4"_s}));
 }
 
 void EngineeringTest::refusedRowStoresNothing_data()
@@ -252,14 +243,14 @@ void EngineeringTest::refusedRowStoresNothing()
     QFETCH(QStringList, named);
     TestDatabase db(fixture());
     Session s(db);
-    const QStringList before = rows(db);
+    const QStringList before = db.compositionRows();
     ReplacementPlan plan = s.plan(MechanismMatch{replacement, {}, {}});
     if (ownQuantity)
         plan.uses[1].ownQuantity = ownQuantity;
     const QString message = errorOf([&] { applyReplacement(s.editor, plan); });
     for (const QString& name : named)
         QVERIFY2(message.contains(name), qPrintable(message));
-    QCOMPARE(rows(db), before);
+    QCOMPARE(db.compositionRows(), before);
 }
 
 void EngineeringTest::conflictWithAnotherDesktopStoresNothing()
@@ -269,16 +260,16 @@ void EngineeringTest::conflictWithAnotherDesktopStoresNothing()
     ReplacementPlan plan = s.plan();
     // Another desktop changes the composition 11 after this one read the preview.
     db.execute("update TCOMPOSITION set QUANTITY = 6 where MECHANISM_ID = 11 and CONSTITUENT_ID = 30");
-    const QStringList before = rows(db);
+    const QStringList before = db.compositionRows();
     const QString message = errorOf([&] { applyReplacement(s.editor, plan); });
     QVERIFY2(message.contains(u"другой пользователь"_s), qPrintable(message));
     QVERIFY2(message.contains(u"Состав механизма 11 «Узел У2» не изменён"_s), qPrintable(message));
-    QCOMPARE(rows(db), before);
+    QCOMPARE(db.compositionRows(), before);
     // The program's own transaction keeps nothing of it either: a later change commits only itself.
     s.editor.changeQuantity(5, 32, 8);
     QStringList expected = before;
     expected.replace(expected.indexOf(u"5:32×7"_s), u"5:32×8"_s);
-    QCOMPARE(rows(db), expected);
+    QCOMPARE(db.compositionRows(), expected);
 }
 
 void EngineeringTest::copyName_data()
@@ -312,17 +303,18 @@ void EngineeringTest::copiesWithComposition()
     QCOMPARE(db.mechanismName(id), longName.left(72) + u" (копия)"_s);
     QCOMPARE(db.select("select CLASS from TMECHANISM where ID = 33").first().first().toString().trimmed(),
              u"Прибор"_s);
-    QCOMPARE(rows(db).filter(QRegularExpression(u"^33:"_s)), (QStringList{u"33:10×1"_s, u"33:32×7"_s}));
+    QCOMPARE(db.compositionRows().filter(QRegularExpression(u"^33:"_s)),
+             (QStringList{u"33:10×1"_s, u"33:32×7"_s}));
     // The mechanism and its two rows, one change group.
     QCOMPARE(db.select("select count(distinct GROUP_NO), count(*) from TJOURNAL where GROUP_NO is not null")
                  .first(),
              (QVariantList{1, 3}));
 
     // A taken ID is refused, and nothing of the copy is stored.
-    const QStringList before = rows(db);
+    const QStringList before = db.compositionRows();
     QCOMPARE(errorOf([&] { copyMechanism(s.editor, original, 1, u"Другая копия"_s); }),
              u"Механизм с ID 1 уже есть в каталоге: выберите другой ID"_s);
-    QCOMPARE(rows(db), before);
+    QCOMPARE(db.compositionRows(), before);
     QVERIFY_THROWS_EXCEPTION(Error, copyMechanism(s.editor, original, 40, QString(81, u'д')));
     QVERIFY(db.mechanismName(40).isEmpty());
 }
@@ -360,20 +352,21 @@ void EngineeringTest::commandsOfTheWindows()
     QCOMPARE(shown, (QStringList{u"будет заменён, количество то же: 2"_s, u"количество сложится: 5 + 3 = 8"_s,
                                  u"без изменений"_s}));
     QCOMPARE(s.app.watcher().unexpected(), 0);
-    QCOMPARE(rows(db).mid(6, 4), (QStringList{u"10:31×2"_s, u"10:32×1"_s, u"11:31×8"_s, u"12:30×4"_s}));
+    QCOMPARE(db.compositionRows().mid(6, 4),
+             (QStringList{u"10:31×2"_s, u"10:32×1"_s, u"11:31×8"_s, u"12:30×4"_s}));
     // The where-used window shows it at once: 30 is left in 12 only, under the device 2.
     QVERIFY(usage->UsageForm->refreshCount() > refreshes);
     QCOMPARE(usage->UsageForm->TotalsModel->rowCount(), 1);
     // Undo takes the whole replacement back in one step, and redo makes it again.
     auto* history = s.app.form().findChild<HistoryCommands*>();
     QVERIFY(history && history->UndoMI->isEnabled());
-    const QStringList replaced = rows(db);
+    const QStringList replaced = db.compositionRows();
     history->UndoMI->trigger();
-    QCOMPARE(rows(db),
+    QCOMPARE(db.compositionRows(),
              (QStringList{u"1:10×2"_s, u"1:11×1"_s, u"2:11×1"_s, u"2:12×3"_s, u"5:10×1"_s, u"5:32×7"_s,
                           u"10:30×2"_s, u"10:32×1"_s, u"11:30×3"_s, u"11:31×5"_s, u"12:30×4"_s}));
     history->RedoMI->trigger();
-    QCOMPARE(rows(db), replaced);
+    QCOMPARE(db.compositionRows(), replaced);
 
     // The copy of the device 1 with the next free ID, then compared with it.
     QVERIFY(s.app.selectMechanism(1));
@@ -387,7 +380,8 @@ void EngineeringTest::commandsOfTheWindows()
     });
     commands->CopyMI->trigger();
     QCOMPARE(s.app.watcher().unexpected(), 0);
-    QCOMPARE(rows(db).filter(QRegularExpression(u"^33:"_s)), (QStringList{u"33:10×2"_s, u"33:11×1"_s}));
+    QCOMPARE(db.compositionRows().filter(QRegularExpression(u"^33:"_s)),
+             (QStringList{u"33:10×2"_s, u"33:11×1"_s}));
     QCOMPARE(selectedMechanism(s.app.dm())->ID, 33);
     QVERIFY(usage->CompareForm->isVisible());
 }
@@ -402,11 +396,11 @@ void EngineeringTest::userAccountHasNeither()
         QVERIFY(!action->isVisible());
         QVERIFY(!action->isEnabled());
     }
-    const QStringList before = rows(db);
+    const QStringList before = db.compositionRows();
     ReplacementPlan plan = s.plan();
     QVERIFY_THROWS_EXCEPTION(Error, applyReplacement(s.editor, plan));
     QVERIFY_THROWS_EXCEPTION(Error, copyMechanism(s.editor, capacitor, 33, u"Копия"_s));
-    QCOMPARE(rows(db), before);
+    QCOMPARE(db.compositionRows(), before);
 }
 
 TARVELA_DB_TEST_MAIN(EngineeringTest)

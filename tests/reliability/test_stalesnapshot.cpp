@@ -37,18 +37,6 @@ using namespace tarvela;
 
 namespace {
 
-// Every composition row as another client reads it now: "whole:constituent×quantity".
-QStringList rows(const TestDatabase& db)
-{
-    QStringList rows;
-    for (const QVariantList& r :
-         db.select("select MECHANISM_ID, CONSTITUENT_ID, QUANTITY from TCOMPOSITION order by 1, 2"))
-        rows.append(u"%1:%2×%3"_s.arg(r.value(0).toLongLong())
-                        .arg(r.value(1).toLongLong())
-                        .arg(r.value(2).toLongLong()));
-    return rows;
-}
-
 void pressOk(QWidget* dialog)
 {
     auto* buttons = dialog->findChild<QDialogButtonBox*>();
@@ -197,7 +185,7 @@ void TestStaleSnapshot::commandOnAStaleSnapshot()
         return;
     // Another client's structural change, committed after this desktop's snapshot began.
     db.execute("insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (15, 6, 7)");
-    QStringList expected = rows(db);
+    QStringList expected = db.compositionRows();
     const int boxes = int(s.app.watcher().seen().size());
     QString error;
     try {
@@ -217,7 +205,7 @@ void TestStaleSnapshot::commandOnAStaleSnapshot()
         QVERIFY2(expected.removeOne(row), qPrintable(row));
     expected += c.added;
     expected.sort();
-    QStringList stored = rows(db);
+    QStringList stored = db.compositionRows();
     stored.sort();
     QCOMPARE(stored, expected);
 }
@@ -250,7 +238,7 @@ void TestStaleSnapshot::undoRefusedForTheSameRowsAfterTheRetry()
     QVERIFY2(error.startsWith(u"Отменить «5 «Гайка» удалён из состава 3 «Узел В»» нельзя: эти данные с тех "
                               u"пор изменил другой клиент каталога"_s),
              qPrintable(error));
-    QVERIFY(rows(db).contains(u"3:5×4"_s));
+    QVERIFY(db.compositionRows().contains(u"3:5×4"_s));
     QVERIFY(s.history->undo->canUndo());
 }
 
@@ -267,7 +255,7 @@ void TestStaleSnapshot::importRefusedWhenItsCompositionChanged()
         pressOk(preview);
     });
     const QStringList before = [&] {
-        QStringList r = rows(db);
+        QStringList r = db.compositionRows();
         r.append(u"14:6×5"_s);
         r.sort();
         return r;
@@ -281,7 +269,7 @@ void TestStaleSnapshot::importRefusedWhenItsCompositionChanged()
     QVERIFY2(
         error.contains(u"Состав механизма 14 «Звено 4» с тех пор изменил другой пользователь каталога"_s),
         qPrintable(error));
-    QStringList after = rows(db);
+    QStringList after = db.compositionRows();
     after.sort();
     QCOMPARE(after, before);
 }

@@ -119,6 +119,18 @@ QList<QVariantList> TestDatabase::select(const QByteArray& sql) const
     return rows;
 }
 
+QStringList TestDatabase::compositionRows() const
+{
+    QStringList rows;
+    for (const QVariantList& r :
+         select("select MECHANISM_ID, CONSTITUENT_ID, QUANTITY from TCOMPOSITION order by 1, 2"))
+        rows.append(QStringLiteral("%1:%2×%3")
+                        .arg(r.value(0).toLongLong())
+                        .arg(r.value(1).toLongLong())
+                        .arg(r.value(2).toLongLong()));
+    return rows;
+}
+
 void TestDatabase::execute(const QByteArray& sql) const
 {
     withConnection([&](tarvela::Connection& c, tarvela::Transaction& t) {

@@ -46,6 +46,9 @@ public:
     // program would see now.
     QList<QVariantList> select(const QByteArray& sql) const;
     void execute(const QByteArray& sql) const;
+    // Every composition row as another program sees it now, ordered by whole
+    // and constituent: "whole:constituent×quantity".
+    QStringList compositionRows() const;
     // The name stored for a mechanism, without its padding; empty when there is none.
     QString mechanismName(int id) const;
 
