@@ -183,9 +183,13 @@ QString Table::ownChangeRefusal(RowChange change) const
         return {};
     if (const QString& missing = m_missingRight[int(change)]; !missing.isEmpty())
         return missing;
-    // Dropped with a connection that could not be made again.
-    if (connection().isLost())
-        return serverUnreachableText();
+    // Dropped with a connection left for a new one: until the rows are read
+    // on that, the server cannot be reached or they are still to be read.
+    if (m_statementsDropped)
+        return connection().isLost()
+                   ? serverUnreachableText()
+                   : QStringLiteral("Связь с сервером каталога восстановлена, но строки ещё не прочитаны "
+                                    "заново: выберите «Обновить» (F5).");
     static const char* const texts[] = {"Cannot modify a read-only dataset",
                                         "Cannot insert into a read-only dataset",
                                         "Cannot delete from a read-only dataset"};
@@ -194,6 +198,7 @@ QString Table::ownChangeRefusal(RowChange change) const
 
 void Table::prepareModifications()
 {
+    m_statementsDropped = false;
     setCanModify(false);
     for (QString& missing : m_missingRight)
         missing.clear();
@@ -231,6 +236,7 @@ void Table::prepareModifications()
 
 void Table::dropStatements()
 {
+    m_statementsDropped = true;
     m_select.reset();
     m_update.reset();
     m_insert.reset();

@@ -83,6 +83,7 @@ private:
     std::unique_ptr<Statement> m_rereadByKey;
     std::unique_ptr<Statement> m_rereadByPrimaryKey;
     QString m_missingRight[3]; // by RowChange
+    bool m_statementsDropped = false;
 };
 
 // The words for a change of a table that the connection's user has no right

@@ -773,7 +773,17 @@ private Q_SLOTS:
             QVERIFY(!editorText());
             restore.now();
         }
-        // The server is back: the command connects, and the rename is stored.
+        // The server is back. A command that connects by itself leaves the
+        // list's rows to be read again before an edit, and says so.
+        const qsizetype statistics = w.seen().size();
+        w.then(ModalWatcher::pressEscape());
+        f.StatB->click();
+        QVERIFY(sawWindowOf(w, statistics, "tarvela::TStatForm"));
+        failingCommand(w, [&] { QTest::keyClick(grid, Qt::Key_F2); });
+        QVERIFY2(w.seen().last().text.startsWith(u"Связь с сервером каталога восстановлена"_s),
+                 qPrintable(seenText()));
+        QVERIFY(!editorText());
+        // The command reads them, and the rename is stored.
         const qsizetype seen = w.seen().size();
         reconnect->trigger();
         QCOMPARE(errorBoxesSince(w, seen).size(), 0);
