@@ -108,22 +108,8 @@ begin
   insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (5011, 5012, 2);
   insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (5012, 5011, 3);
   insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (5011, 5013, 2);
-  /* No cycle, and quantities at the edge of 64 bits: 6003 is in 6000
-     9223372036854775807 times (218934409 * 6769801 * 6223), the largest
-     64-bit number; in 6010 once more than that, in 6020 twice that. */
-  insert into TMECHANISM (ID, CLASS, NAME) values (6000, 'Прибор', 'Прибор большой');
-  insert into TMECHANISM (ID, CLASS, NAME) values (6001, 'Модуль', 'Модуль большой');
-  insert into TMECHANISM (ID, CLASS, NAME) values (6002, 'Узел', 'Узел большой');
-  insert into TMECHANISM (ID, CLASS, NAME) values (6003, 'Деталь', 'Деталь большая');
-  insert into TMECHANISM (ID, CLASS, NAME) values (6010, 'Прибор', 'Прибор с добавкой');
-  insert into TMECHANISM (ID, CLASS, NAME) values (6020, 'Прибор', 'Прибор двойной');
-  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (6000, 6001, 218934409);
-  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (6001, 6002, 6769801);
-  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (6002, 6003, 6223);
-  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (6010, 6000, 1);
-  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (6010, 6003, 1);
-  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (6020, 6000, 2);
-end)"_s));
+  /* No cycle, and quantities at the edge of 64 bits. */)"_s +
+                                              TestDatabase::quantityEdgeRows() + u"end"_s));
     }
 
     void chainAtEveryDepth_data()

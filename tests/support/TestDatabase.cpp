@@ -119,6 +119,24 @@ QList<QVariantList> TestDatabase::select(const QByteArray& sql) const
     return rows;
 }
 
+QString TestDatabase::quantityEdgeRows()
+{
+    return QStringLiteral(R"(
+  insert into TMECHANISM (ID, CLASS, NAME) values (6000, 'Прибор', 'Прибор большой');
+  insert into TMECHANISM (ID, CLASS, NAME) values (6001, 'Модуль', 'Модуль большой');
+  insert into TMECHANISM (ID, CLASS, NAME) values (6002, 'Узел', 'Узел большой');
+  insert into TMECHANISM (ID, CLASS, NAME) values (6003, 'Деталь', 'Деталь большая');
+  insert into TMECHANISM (ID, CLASS, NAME) values (6010, 'Прибор', 'Прибор с добавкой');
+  insert into TMECHANISM (ID, CLASS, NAME) values (6020, 'Прибор', 'Прибор двойной');
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (6000, 6001, 218934409);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (6001, 6002, 6769801);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (6002, 6003, 6223);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (6010, 6000, 1);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (6010, 6003, 1);
+  insert into TCOMPOSITION (MECHANISM_ID, CONSTITUENT_ID, QUANTITY) values (6020, 6000, 2);
+)");
+}
+
 QStringList TestDatabase::compositionRows() const
 {
     QStringList rows;

@@ -34,6 +34,10 @@ public:
     static QStringList rows();
     static QString sourcePath(const QString& relative);
     static bool serverMode();
+    // Statements for an execute block: quantities at the edge of 64 bits.
+    // 6003 is in 6000 9223372036854775807 times (218934409 * 6769801 * 6223),
+    // the largest 64-bit number; in 6010 once more than that, in 6020 twice that.
+    static QString quantityEdgeRows();
 
     const QString& name() const { return m_name; }
     const QString& user() const { return m_user; }
