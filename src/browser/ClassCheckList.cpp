@@ -8,6 +8,21 @@ namespace tarvela {
 
 namespace {
 
+// What a row of the check list and its check box share of their state.
+QAccessible::State rowState(const ClassCheckList* list, int row)
+{
+    QAccessible::State state;
+    if (!list || row >= list->count()) {
+        state.invalid = true;
+        return state;
+    }
+    state.selectable = true;
+    state.selected = list->item(row)->isSelected();
+    state.invisible = !list->isVisible();
+    state.disabled = !list->isEnabled();
+    return state;
+}
+
 // A class of the check list as a screen reader gets it: a check box with the
 // class's caption, ticked or not, which Space or the toggle action turns.
 class ClassItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface
@@ -38,19 +53,13 @@ public:
     QAccessible::Role role() const override { return QAccessible::CheckBox; }
     QAccessible::State state() const override
     {
-        QAccessible::State state;
-        if (!isValid()) {
-            state.invalid = true;
+        QAccessible::State state = rowState(m_list, m_row);
+        if (state.invalid)
             return state;
-        }
         state.focusable = true;
-        state.selectable = true;
         state.checkable = true;
         state.checked = item()->checkState() == Qt::Checked;
         state.focused = m_list->hasFocus() && m_list->currentRow() == m_row;
-        state.selected = item()->isSelected();
-        state.invisible = !m_list->isVisible();
-        state.disabled = !m_list->isEnabled();
         return state;
     }
     void* interface_cast(QAccessible::InterfaceType type) override
@@ -107,19 +116,7 @@ public:
         return box ? box->rect() : QRect();
     }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state;
-        if (!isValid()) {
-            state.invalid = true;
-            return state;
-        }
-        state.selectable = true;
-        state.selected = m_list->item(m_row)->isSelected();
-        state.invisible = !m_list->isVisible();
-        state.disabled = !m_list->isEnabled();
-        return state;
-    }
+    QAccessible::State state() const override { return rowState(m_list, m_row); }
 
 private:
     QPointer<ClassCheckList> m_list;

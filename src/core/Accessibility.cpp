@@ -524,6 +524,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
+            return false;
         auto* view = qobject_cast<QAbstractItemView*>(watched);
         if (view && isInPopup(view))
             view = nullptr;
