@@ -102,7 +102,8 @@ void CatalogueEditor::changeStructure(const QByteArray& sql, const QVariantList&
     changeStructure([&] { change(sql, parameters); });
 }
 
-void CatalogueEditor::changeStructure(const std::function<void()>& attempt)
+void CatalogueEditor::changeStructure(const std::function<void()>& attempt,
+                                      const std::function<void()>& onFreshSnapshot)
 {
     try {
         attempt();
@@ -114,6 +115,8 @@ void CatalogueEditor::changeStructure(const std::function<void()>& attempt)
         if (!isConcurrentChangeError(e) || m_dm.TarvelaTr->changing())
             throw;
         m_dm.Refresh();
+        if (onFreshSnapshot)
+            onFreshSnapshot();
         attempt();
     }
 }

@@ -122,9 +122,13 @@ public:
     // cycle guard's update conflict), the catalogue is refreshed as F5 does
     // and attempt runs once more on the fresh snapshot; only a second refusal
     // is thrown. attempt does its own checks of the rows it changes, so that
-    // they hold on the snapshot it runs on. Inside another durable change,
-    // which a refresh would commit half done, attempt runs once.
-    void changeStructure(const std::function<void()>& attempt);
+    // they hold on the snapshot it runs on; onFreshSnapshot, when given, runs
+    // on the fresh snapshot before the second attempt (a command planned on
+    // the old one checks there that its plan still holds, and throws if not).
+    // Inside another durable change, which a refresh would commit half done,
+    // attempt runs once.
+    void changeStructure(const std::function<void()>& attempt,
+                         const std::function<void()>& onFreshSnapshot = {});
     // Runs several changes as one: every one of them is stored, or none; the
     // first error stops it and is thrown.
     void changeTogether(const std::function<void()>& changes);

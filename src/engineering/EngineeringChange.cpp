@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -279,32 +278,31 @@ void applyReplacement(CatalogueEditor& editor, const ReplacementPlan& plan)
     }
     TMainDM& dm = editor.dataModule();
     auto control = [&dm](const char* sql) { executeStatement(*dm.TarvelaDB, dm.TarvelaTr->handle(), sql); };
-    bool retried = false;
-    editor.changeStructure([&] {
-        // A second try runs on a fresh snapshot, where the preview may no longer hold.
-        if (std::exchange(retried, true))
-            requireUsesAsPlanned(editor, plan);
-        // The history shows it, and undo takes it back, as one change.
-        const ChangeGroup group(*dm.TarvelaTr,
-                                plan.remove ? u"Удаление из составов"_s : u"Замена в составах"_s);
-        editor.changeTogether([&] {
-            if (skipped.size() + own.size() <= listedLimit) {
-                control("savepoint TARVELA_REPLACE");
-                try {
-                    changeAll(editor, plan, skipped, own);
-                    control("release savepoint TARVELA_REPLACE only");
-                    return;
-                } catch (const Error&) {
-                    // Which composition the database refused is found by going again one by one.
-                    control("rollback to savepoint TARVELA_REPLACE");
-                    control("release savepoint TARVELA_REPLACE only");
+    editor.changeStructure(
+        [&] {
+            // The history shows it, and undo takes it back, as one change.
+            const ChangeGroup group(*dm.TarvelaTr,
+                                    plan.remove ? u"Удаление из составов"_s : u"Замена в составах"_s);
+            editor.changeTogether([&] {
+                if (skipped.size() + own.size() <= listedLimit) {
+                    control("savepoint TARVELA_REPLACE");
+                    try {
+                        changeAll(editor, plan, skipped, own);
+                        control("release savepoint TARVELA_REPLACE only");
+                        return;
+                    } catch (const Error&) {
+                        // Which composition the database refused is found by going again one by one.
+                        control("rollback to savepoint TARVELA_REPLACE");
+                        control("release savepoint TARVELA_REPLACE only");
+                    }
                 }
-            }
-            for (const CompositionUse& use : plan.uses)
-                if (use.checked)
-                    changeOne(editor, plan, use);
-        });
-    });
+                for (const CompositionUse& use : plan.uses)
+                    if (use.checked)
+                        changeOne(editor, plan, use);
+            });
+        },
+        // A second try runs on a fresh snapshot, where the preview may no longer hold.
+        [&] { requireUsesAsPlanned(editor, plan); });
 }
 
 QString copyName(const QString& name)

@@ -890,13 +890,12 @@ void storeImport(CatalogueEditor& editor, Transaction& transaction, const Import
     if (!plan.problems.isEmpty())
         throw Error(u"Файл с ошибками не импортируется"_s);
     const CatalogueBatch batch = plan.batch();
-    bool retried = false;
-    editor.changeStructure([&] {
-        if (std::exchange(retried, true))
-            requireCompositionsAsPlanned(editor, plan);
-        const ChangeGroup group(transaction, u"Импорт состава"_s);
-        editor.applyBatch(batch, progress);
-    });
+    editor.changeStructure(
+        [&] {
+            const ChangeGroup group(transaction, u"Импорт состава"_s);
+            editor.applyBatch(batch, progress);
+        },
+        [&] { requireCompositionsAsPlanned(editor, plan); });
 }
 
 ImportPlan checkImport(Connection& connection, Transaction& transaction, const SourceTable& table,
